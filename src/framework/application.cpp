@@ -1,0 +1,213 @@
+#include "framework/application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <fmt/format.h>
+
+#include "framework/automation.hpp"
+#include "framework/command_channel.hpp"
+#include "framework/gobject_ptr.hpp"
+#include "framework/scheme_handler.hpp"
+#include "platform/system.hpp"
+
+namespace quilby::framework {
+
+using nlohmann::json;
+
+bool Window::set_title(std::string_view title) {
+    if (window_ == nullptr) return false;
+    gtk_window_set_title(window_, std::string(title).c_str());
+    return true;
+}
+
+std::string Window::title() const {
+    const char* t = window_ ? gtk_window_get_title(window_) : nullptr;
+    return t ? t : "";
+}
+
+bool Window::is_fullscreen() const {
+    if (window_ == nullptr) return false;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+void Window::set_fullscreen(bool on) {
+    if (window_ == nullptr) return;
+    if (on) {
+        gtk_window_fullscreen(window_);
+    } else {
+        gtk_window_unfullscreen(window_);
+    }
+}
+
+struct Application::Impl {
+    std::vector<std::string> plugins;
+    CommandHandler command_handler;
+    PluginHandler plugin_handler;
+    SetupHook setup_hook;
+    std::optional<AppContext> context;
+    std::optional<AppHandle> handle;
+    RunOptions options;
+    GObjectPtr<WebKitWebContext> web_context;
+    std::vector<std::unique_ptr<Window>> windows;
+    std::vector<std::unique_ptr<CommandChannel>> channels;
+    std::unique_ptr<SchemeHandler> scheme;
+    int open_windows = 0;
+};
+
+Application::Application() : impl_(std::make_unique<Impl>()) {}
+Application::~Application() = default;
+
+Application& Application::plugin(std::string name) {
+    impl_->plugins.push_back(std::move(name));
+    return *this;
+}
+Application& Application::invoke_handler(CommandHandler handler) {
+    impl_->command_handler = std::move(handler);
+    return *this;
+}
+Application& Application::plugin_handler(PluginHandler handler) {
+    impl_->plugin_handler = std::move(handler);
+    return *this;
+}
+Application& Application::setup(SetupHook hook) {
+    impl_->setup_hook = std::move(hook);
+    return *this;
+}
+
+const std::vector<std::string>& Application::plugins() const { return impl_->plugins; }
+AppHandle& Application::handle() { return *impl_->handle; }
+const AppContext& Application::context() const { return *impl_->context; }
+
+Window* Application::window(std::string_view label) {
+    for (auto& w : impl_->windows) {
+        if (w->label() == label) return w.get();
+    }
+    return nullptr;
+}
+
+bool Application::is_own_content(std::string_view uri) const {
+    if (impl_->options.dev && impl_->context && !impl_->context->config.dev_url.empty()) {
+        return uri.starts_with(impl_->context->config.dev_url);
+    }
+    return uri == ORIGIN || uri.starts_with(std::string(ORIGIN) + "/");
+}
+
+Result<json> Application::handle_command(std::string_view cmd, const json& args,
+                                         const CommandCaller& caller) {
+    // Commands run SQL, write files and drive ports: only our own pages may call them.
+    if (!is_own_content(caller.uri)) {
+        return fail(fmt::format("command {} refused: the caller is not the program's own page", cmd));
+    }
+    if (cmd.starts_with("plugin:")) {
+        if (!impl_->plugin_handler) {
+            return fail(fmt::format("plugin command {} is not available in this build", cmd));
+        }
+        return impl_->plugin_handler(cmd, args, caller);
+    }
+    if (impl_->command_handler) {
+        if (auto r = impl_->command_handler(cmd, args, *impl_->handle)) return std::move(*r);
+    }
+    return fail(fmt::format("command {} not found", cmd));
+}
+
+namespace {
+
+struct WindowCallbacks {
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* impl = static_cast<int*>(data);
+        if (--*impl <= 0) gtk_main_quit();
+    }
+
+    // Navigation stays on our own pages; links to the outside are for the shell plugin.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
+        auto* app = static_cast<Application*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = webkit_uri_request_get_uri(request);
+        const std::string_view u = uri ? uri : "";
+        if (app->is_own_content(u) || u == "about:blank") return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+Result<void> Application::run(AppContext context, const RunOptions& options) {
+    impl_->options = options;
+    impl_->context.emplace(std::move(context));
+    const AppConfig& config = impl_->context->config;
+    const auto data_dir = platform::app_data_dir(config.identifier);
+    impl_->handle.emplace(data_dir);
+
+    int argc = 0;
+    char** argv = nullptr;
+    if (!gtk_init_check(&argc, &argv)) {
+        return fail("failed to open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
+
+    // Local storage lives in the data folder, so a session and settings survive a restart.
+    const auto web_data = (data_dir / "webview").string();
+    const auto web_cache = (platform::home_dir() / ".cache" / config.identifier / "webview").string();
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
+        "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(),
+        nullptr));
+    impl_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    WebKitWebContext* web_context = impl_->web_context.get();
+
+    impl_->scheme = std::make_unique<SchemeHandler>(impl_->context->web);
+    impl_->scheme->register_with(web_context);
+
+    if (options.automation) enable_automation(web_context, *this);
+
+    for (const WindowConfig& wc : config.windows) {
+        auto channel = std::make_unique<CommandChannel>(*this, wc.label);
+        WebKitUserContentManager* ucm = channel->content_manager();
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", ucm,
+            "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
+        channel->attach(view);
+        WebKitSettings* settings = webkit_web_view_get_settings(view);
+        webkit_settings_set_enable_developer_extras(settings, options.dev ? TRUE : FALSE);
+        webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+
+        auto* gtk_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        gtk_window_set_title(gtk_window, wc.title.c_str());
+        gtk_window_set_default_size(gtk_window, static_cast<int>(wc.width),
+                                    static_cast<int>(wc.height));
+        if (wc.min_width > 0 || wc.min_height > 0) {
+            GdkGeometry hints{};
+            hints.min_width = static_cast<int>(wc.min_width);
+            hints.min_height = static_cast<int>(wc.min_height);
+            gtk_window_set_geometry_hints(gtk_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+        }
+        if (wc.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+        gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(view));
+        g_signal_connect(view, "decide-policy", G_CALLBACK(WindowCallbacks::on_decide_policy), this);
+        g_signal_connect(gtk_window, "destroy", G_CALLBACK(WindowCallbacks::on_destroy),
+                         &impl_->open_windows);
+        ++impl_->open_windows;
+
+        const std::string url = options.dev ? config.dev_url
+                                            : fmt::format("{}/{}", ORIGIN, wc.url);
+        webkit_web_view_load_uri(view, url.c_str());
+        gtk_widget_show_all(GTK_WIDGET(gtk_window));
+        impl_->windows.push_back(std::make_unique<Window>(wc.label, gtk_window, view));
+        impl_->channels.push_back(std::move(channel));
+    }
+
+    if (impl_->setup_hook) impl_->setup_hook(*this);
+    if (impl_->open_windows > 0) gtk_main();
+    return {};
+}
+
+}  // namespace quilby::framework

@@ -1,0 +1,82 @@
+#include "framework/command_channel.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/application.hpp"
+
+namespace quilby::framework {
+namespace {
+
+constexpr const char* HANDLER = "quilby";
+
+// Installed before any page script, in the top frame only.
+constexpr const char* BRIDGE_SCRIPT = R"JS((() => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quilby;
+  if (!handler) return;
+  const invokeRaw = (cmd, argsJson) =>
+    handler.postMessage(`{"cmd":${JSON.stringify(String(cmd))},"args":${argsJson === undefined ? '{}' : argsJson}}`)
+      .catch((e) => { throw (e instanceof Error) ? e.message : e; });
+  Object.defineProperty(window, '__QUILBY__', {
+    value: Object.freeze({ invokeRaw }), writable: false, configurable: false, enumerable: false,
+  });
+})();)JS";
+
+}  // namespace
+
+ChannelAnswer answer_message(Application& app, const std::string& window_label,
+                             const std::string& uri, const std::string& message) {
+    using nlohmann::json;
+    json request = json::parse(message, nullptr, false);
+    if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
+        !request["cmd"].is_string()) {
+        return {false, "malformed command request"};
+    }
+    const std::string cmd = request["cmd"].get<std::string>();
+    const json args = request.value("args", json::object());
+    auto result = app.handle_command(cmd, args, CommandCaller{window_label, uri});
+    if (!result) return {false, result.error()};
+    // Replacement keeps a reply with invalid UTF-8 from failing the whole command.
+    return {true, result->dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+CommandChannel::CommandChannel(Application& app, std::string window_label)
+    : app_(app), label_(std::move(window_label)), manager_(webkit_user_content_manager_new()) {
+    WebKitUserScript* script = webkit_user_script_new(
+        BRIDGE_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager_.get(), script);
+    webkit_user_script_unref(script);
+    const std::string signal = std::string("script-message-with-reply-received::") + HANDLER;
+    handler_id_ = g_signal_connect(manager_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), HANDLER,
+                                                                           nullptr);
+}
+
+CommandChannel::~CommandChannel() {
+    if (manager_ && handler_id_ != 0) g_signal_handler_disconnect(manager_.get(), handler_id_);
+}
+
+int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* message,
+                               WebKitScriptMessageReply* reply, void* self) {
+    auto* channel = static_cast<CommandChannel*>(self);
+    const char* uri = channel->view_ ? webkit_web_view_get_uri(channel->view_) : nullptr;
+    std::string text;
+    if (jsc_value_is_string(message)) {
+        GCharPtr s(jsc_value_to_string(message));
+        text = s ? s.get() : "";
+    }
+    // Runs to completion here, on the window thread: commands are answered one at a time.
+    const ChannelAnswer answer = answer_message(channel->app_, channel->label_, uri ? uri : "", text);
+    if (answer.ok) {
+        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer.text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
+    }
+    return TRUE;
+}
+
+}  // namespace quilby::framework

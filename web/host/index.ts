@@ -1,0 +1,1 @@
+export { isDesktopHost, invoke, invokeJson } from './host';

@@ -1,0 +1,30 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+import { readFileSync } from 'node:fs';
+
+// The development server sends the development policy itself; built pages get theirs from the host.
+const security = JSON.parse(readFileSync(new URL('../config/security.json', import.meta.url), 'utf8'));
+const devCsp = Object.entries(security.devCsp as Record<string, string[]>)
+  .map(([directive, sources]) => `${directive} ${sources.join(' ')}`)
+  .join('; ');
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: {
+    __API_BASE_URL__: JSON.stringify(process.env.API_BASE_URL ?? 'http://localhost:8080/api/v1'),
+    __APP_VERSION__: JSON.stringify('0.2.6'),
+  },
+  build: {
+    outDir: process.env.QUILBY_WEB_OUT ?? 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 2048,
+  },
+  server: { port: 5173, strictPort: true, headers: { 'Content-Security-Policy': devCsp } },
+  test: {
+    environment: 'jsdom',
+    include: ['**/*.test.{ts,tsx}'],
+    exclude: ['node_modules/**', 'dist/**'],
+  },
+});
