@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" files "${FILES}")
 string(REPLACE "|" ";" names "${NAMES}")
 set(body "// Generated at build time; do not edit.\n#include <string_view>\nnamespace ${NAMESPACE} {\n")

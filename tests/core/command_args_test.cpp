@@ -13,7 +13,7 @@ TEST(StatementPairs, AcceptOnlyTwoElementTextAndArrayPairs) {
         const char* statements;
         const char* error_fragment;  // nullptr: accepted
     } cases[] = {
-        {R"([["INSERT INTO t VALUES (?)",[1]],["DELETE FROM t",[]]])", nullptr},
+        {R"j([["INSERT INTO t VALUES (?)",[1]],["DELETE FROM t",[]]])j", nullptr},
         {R"([])", nullptr},
         {R"([["SELECT 1",[],[]]])", "invalid length 3"},
         {R"([["SELECT 1"]])", "invalid length 1"},
