@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "framework/automation.hpp"
 #include "framework/command_channel.hpp"
 #include "framework/gobject_ptr.hpp"
@@ -114,6 +117,25 @@ Result<json> Application::handle_command(std::string_view cmd, const json& args,
 
 namespace {
 
+// Start-up benchmark hook: report the main view's first paint after loading, then quit.
+void report_first_paint(GObject* view, GAsyncResult* result, gpointer) {
+    JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    if (v != nullptr) g_object_unref(v);
+    std::fprintf(stderr, "first-paint\n");
+    g_timeout_add(300, [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+}
+
+void on_load_changed_for_bench(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    static const char js[] =
+        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;";
+    webkit_web_view_call_async_javascript_function(view, js, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   report_first_paint, nullptr);
+}
+
 struct WindowCallbacks {
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* impl = static_cast<int*>(data);
@@ -192,6 +214,9 @@ Result<void> Application::run(AppContext context, const RunOptions& options) {
         }
         if (wc.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
         gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(view));
+        if (wc.label == "main" && std::getenv("QUILBY_EXIT_AFTER_FIRST_PAINT") != nullptr) {
+            g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed_for_bench), nullptr);
+        }
         g_signal_connect(view, "decide-policy", G_CALLBACK(WindowCallbacks::on_decide_policy), this);
         g_signal_connect(gtk_window, "destroy", G_CALLBACK(WindowCallbacks::on_destroy),
                          &impl_->open_windows);
