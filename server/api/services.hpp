@@ -1,0 +1,23 @@
+#pragma once
+// What every endpoint family may use: settings, the clock, the store, the throttle, the hub.
+#include "core/clock.hpp"
+#include "core/config.hpp"
+#include "core/throttle.hpp"
+#include "http/event_hub.hpp"
+#include "store/store.hpp"
+
+namespace quilby::server {
+
+struct Services {
+    const ServerConfig& config;
+    Clock& clock;
+    Store& store;
+    Throttle& throttle;
+    EventHub& hub;
+    // Verified against when an account is unknown, so both cases cost the same time.
+    std::string dummy_hash;
+
+    int64_t now() const { return clock.now_ms(); }
+};
+
+}  // namespace quilby::server

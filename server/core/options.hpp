@@ -1,0 +1,18 @@
+#pragma once
+// The command line of quilby-server.
+#include <string>
+
+#include "core/config.hpp"
+#include "lib/result.hpp"
+
+namespace quilby::server {
+
+struct Options {
+    ServerConfig config;
+    bool help = false;
+};
+
+Result<Options> parse_options(int argc, char** argv);
+std::string usage_text();
+
+}  // namespace quilby::server

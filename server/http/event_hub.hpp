@@ -1,0 +1,38 @@
+#pragma once
+// Fan-out of realtime events to the open WebSocket connections of one organisation.
+// Endpoint families call publish(); a connection never sees another organisation's events.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace quilby::server {
+
+class EventHub {
+  public:
+    using Frame = std::shared_ptr<const std::string>;
+    using Sink = std::function<void(Frame)>;
+
+    uint64_t subscribe(std::string org_id, std::string user_id, Sink sink);
+    void unsubscribe(uint64_t id);
+
+    // Every connection of the organisation; with `user_id`, only that user's connections.
+    void publish(const std::string& org_id, const nlohmann::json& event,
+                 const std::string& user_id = {});
+    size_t connections(const std::string& org_id) const;
+
+  private:
+    struct Subscriber {
+        std::string org_id;
+        std::string user_id;
+        Sink sink;
+    };
+    mutable std::mutex mutex_;
+    uint64_t next_id_ = 1;
+    std::unordered_map<uint64_t, Subscriber> subscribers_;
+};
+
+}  // namespace quilby::server

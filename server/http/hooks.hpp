@@ -1,0 +1,32 @@
+#pragma once
+// What the network layer asks of the application: answers to requests and the check of a
+// WebSocket upgrade. Kept apart so the listener knows nothing of routes or tokens.
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "http/event_hub.hpp"
+#include "http/exchange.hpp"
+
+namespace quilby::server {
+
+struct WsIdentity {
+    std::string org_id;
+    std::string user_id;
+};
+
+struct HttpHooks {
+    std::function<Response(const Request&, const std::string& remote)> handle;
+    std::function<bool(const Request&)> is_websocket;
+    std::function<std::expected<WsIdentity, Response>(const Request&, const std::string& remote)>
+        upgrade;
+    // Answer for a request the parser refused (status, text), before any route ran.
+    std::function<Response(int status, const std::string& text)> refusal;
+    EventHub* hub = nullptr;
+    std::chrono::milliseconds read_timeout{30000};
+    std::chrono::milliseconds idle_timeout{60000};
+    size_t body_limit = 10 * 1024 * 1024;
+};
+
+}  // namespace quilby::server

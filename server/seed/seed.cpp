@@ -1,0 +1,204 @@
+#include "seed/seed.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/crypto.hpp"
+#include "core/time_text.hpp"
+
+namespace quilby::server {
+
+namespace seed {
+extern const std::string_view DEMO_JSON;
+}
+
+using json = nlohmann::json;
+
+namespace {
+
+struct Writer {
+    Db& db;
+    std::string org_id;
+    std::string now;
+
+    Result<void> run(std::string_view sql, const SqlArgs& args) {
+        auto r = db.run(sql, args);
+        if (!r) return fail(r.error());
+        return {};
+    }
+    Result<std::string> record(std::string_view kind, const std::optional<std::string>& outlet,
+                               const json& data) {
+        const std::string id = random_uuid();
+        auto r =
+            run("INSERT INTO records (id, org_id, outlet_id, kind, data, created_at, updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {id, org_id, outlet, kind, data.dump(), now, now});
+        if (!r) return fail(r.error());
+        return id;
+    }
+};
+
+Result<std::optional<std::string>> hash_optional(const json& item, const char* key, bool fast) {
+    if (!item.contains(key) || !item[key].is_string() || item[key].get<std::string>().empty())
+        return std::optional<std::string>{};
+    auto h = hash_secret(item[key].get<std::string>(), fast);
+    if (!h) return fail(h.error());
+    return std::optional<std::string>(*h);
+}
+
+Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
+    const json& org = cfg.at("organization");
+    Writer w{db, random_uuid(), iso_utc(now_ms)};
+    auto security_pin = hash_optional(org, "security_pin", fast);
+    if (!security_pin) return fail(security_pin.error());
+    if (auto r = w.run("INSERT INTO organizations (id, name, slug, industry_type, enabled_modules, "
+                       "owner_pin_hash, "
+                       "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       {w.org_id, org.at("name").get<std::string>(),
+                        org.at("slug").get<std::string>(), org.value("industry_type", "general"),
+                        org.value("enabled_modules", json::array()).dump(), *security_pin, w.now});
+        !r)
+        return r;
+
+    std::map<std::string, std::string> outlets;  // seed key -> id
+    for (const auto& o : cfg.at("outlets")) {
+        const std::string id = random_uuid();
+        outlets[o.at("key").get<std::string>()] = id;
+        if (auto r = w.run(
+                "INSERT INTO outlets (id, org_id, name, code, address, city, phone, timezone, "
+                "created_at, "
+                "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {id, w.org_id, o.at("name").get<std::string>(), o.at("code").get<std::string>(),
+                 o.value("address", ""), o.value("city", ""), o.value("phone", ""),
+                 o.value("timezone", std::string(DEFAULT_TIMEZONE)), w.now, w.now});
+            !r)
+            return r;
+    }
+
+    for (const auto& u : cfg.at("users")) {
+        const std::string id = random_uuid();
+        auto password = hash_optional(u, "password", fast);
+        auto pin = hash_optional(u, "pin", fast);
+        if (!password) return fail(password.error());
+        if (!pin) return fail(pin.error());
+        if (auto r = w.run(
+                "INSERT INTO users (id, org_id, name, email, phone, password_hash, pin_hash, "
+                "role_name, "
+                "permissions, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {id, w.org_id, u.at("name").get<std::string>(), u.value("email", ""),
+                 u.value("phone", ""), *password, *pin, u.at("role_name").get<std::string>(),
+                 u.value("permissions", json::array()).dump(), w.now, w.now});
+            !r)
+            return r;
+        for (const auto& key : u.value("outlets", json::array()))
+            if (auto r = w.run("INSERT INTO user_outlets (user_id, outlet_id) VALUES (?, ?)",
+                               {id, outlets.at(key.get<std::string>())});
+                !r)
+                return r;
+    }
+
+    if (cfg.contains("tax"))
+        for (const auto& [key, id] : outlets)
+            if (auto r = w.record("tax_settings", id, cfg["tax"]); !r) return fail(r.error());
+
+    std::map<std::string, std::string> categories;
+    int order = 0;
+    for (const auto& c : cfg.value("categories", json::array())) {
+        auto id =
+            w.record("categories", std::nullopt, {{"name", c.at("name")}, {"sort_order", ++order}});
+        if (!id) return fail(id.error());
+        categories[c.at("key").get<std::string>()] = *id;
+    }
+
+    for (const auto& p : cfg.value("products", json::array())) {
+        const std::string category = categories.at(p.at("category").get<std::string>());
+        const auto& variants = p.at("variants");
+        auto product = w.record("products", std::nullopt,
+                                {{"name", p.at("name")},
+                                 {"sku", p.value("sku", "")},
+                                 {"category_id", category},
+                                 {"price", variants.at(0).at("price")},
+                                 {"is_active", true}});
+        if (!product) return fail(product.error());
+        for (const auto& v : variants) {
+            auto variant = w.record("product_variants", std::nullopt,
+                                    {{"product_id", *product},
+                                     {"name", v.at("name")},
+                                     {"sku", v.value("sku", "")},
+                                     {"price", v.at("price")},
+                                     {"is_active", true}});
+            if (!variant) return fail(variant.error());
+            const json stock = v.value("stock", json::object());
+            for (const auto& [key, qty] : stock.items()) {
+                auto item = w.record("inventory_items", outlets.at(key),
+                                     {{"variant_id", *variant},
+                                      {"product_id", *product},
+                                      {"product_name", p.at("name")},
+                                      {"variant_name", v.at("name")},
+                                      {"sku", v.value("sku", "")},
+                                      {"quantity", qty},
+                                      {"min_stock", 5}});
+                if (!item) return fail(item.error());
+            }
+        }
+    }
+
+    for (const auto& c : cfg.value("customers", json::array()))
+        if (auto r = w.record("customers", std::nullopt, c); !r) return fail(r.error());
+    return {};
+}
+
+}  // namespace
+
+Result<json> load_seed_settings(const std::string& file) {
+    std::string text(seed::DEMO_JSON);
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (!in) return fail("Seed file " + file + " cannot be read");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    json cfg = json::parse(text, nullptr, false);
+    if (!cfg.is_object() || !cfg.contains("organization") || !cfg["organization"].contains("slug"))
+        return fail("Seed settings are not a demo organisation");
+    return cfg;
+}
+
+Result<SeedResult> seed_demo(Store& store, const json& settings, bool fast_hash, int64_t now_ms) {
+    const std::string slug = settings.at("organization").at("slug").get<std::string>();
+    return store.write([&](Db& db) -> Result<SeedResult> {
+        auto exists = db.one("SELECT 1 FROM organizations WHERE slug = ?", {slug});
+        if (!exists) return fail(exists.error());
+        if (*exists) return SeedResult{false, settings};
+        try {
+            if (auto r = write_demo(db, settings, fast_hash, now_ms); !r)
+                return fail("Seed: " + r.error());
+        } catch (const json::exception& e) {
+            return fail(std::string("Seed settings: ") + e.what());
+        } catch (const std::out_of_range& e) {
+            return fail(std::string("Seed settings refer to an unknown key: ") + e.what());
+        }
+        return SeedResult{true, settings};
+    });
+}
+
+std::string sign_in_help(const json& settings) {
+    const json& org = settings.at("organization");
+    std::string out = fmt::format("demo organisation: {} (organisation code \"{}\")\n",
+                                  org.value("name", ""), org.value("slug", ""));
+    for (const auto& u : settings.value("users", json::array())) {
+        out += fmt::format("  {:<8} {}", u.value("role_name", ""), u.value("email", ""));
+        if (u.contains("password")) out += fmt::format("  password {}", u.value("password", ""));
+        if (u.contains("pin")) out += fmt::format("  PIN {}", u.value("pin", ""));
+        out += "\n";
+    }
+    if (org.contains("security_pin"))
+        out += fmt::format("  security PIN (approvals): {}\n", org.value("security_pin", ""));
+    return out;
+}
+
+}  // namespace quilby::server

@@ -1,0 +1,45 @@
+#include "store/store.hpp"
+
+#include <filesystem>
+
+#include "store/migrations.hpp"
+
+namespace quilby::server {
+
+Result<std::unique_ptr<Store>> Store::open(const std::string& path) {
+    // Memory statistics take a process-wide lock on every allocation, which the readers would
+    // contend for; nothing here reads them. Refused (harmlessly) once SQLite has started.
+    static const int memstatus_off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memstatus_off;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    auto writer = Db::open(path, false);
+    if (!writer) return fail(writer.error());
+    if (auto r = writer->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"); !r)
+        return fail(r.error());
+    if (auto r = apply_migrations(*writer); !r) return fail(r.error());
+    return std::make_unique<Store>(Key{}, path, std::move(*writer));
+}
+
+Result<std::unique_ptr<Db>> Store::take_reader() {
+    {
+        const std::lock_guard lock(readers_mutex_);
+        if (!readers_.empty()) {
+            auto db = std::move(readers_.back());
+            readers_.pop_back();
+            return db;
+        }
+    }
+    auto db = Db::open(path_, true);
+    if (!db) return fail(db.error());
+    return std::make_unique<Db>(std::move(*db));
+}
+
+void Store::give_back(std::unique_ptr<Db> db) {
+    constexpr size_t MAX_IDLE = 8;
+    const std::lock_guard lock(readers_mutex_);
+    if (readers_.size() < MAX_IDLE) readers_.push_back(std::move(db));
+}
+
+}  // namespace quilby::server

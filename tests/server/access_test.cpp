@@ -1,0 +1,207 @@
+// Tokens, organisation and outlet scope, and the shared resource layer.
+#include "api/api.hpp"
+#include "api/resource.hpp"
+#include "harness.hpp"
+
+namespace quilby::server::testing {
+namespace {
+
+// A resource registered only for these tests: outlet-scoped, all-outlets lists allowed,
+// deletes behind an approval surface.
+ServerConfig with_notes() {
+    ServerConfig config = test_config();
+    config.extra_routes = [](Api& api) {
+        ResourceSpec spec;
+        spec.path = "/test-notes";
+        spec.kind = "test_notes";
+        spec.outlet_scoped = true;
+        spec.all_outlets_list = true;
+        spec.filters = {"color"};
+        spec.search = {"title"};
+        spec.required = {"title"};
+        spec.actions = {{"archive", "archived"}};
+        spec.delete_surface = "notes.delete";
+        register_resource(api, std::move(spec));
+    };
+    return config;
+}
+
+class Access : public ::testing::Test {
+  protected:
+    TestServer srv{with_notes()};
+    Headers outlet(const std::string& id) { return {{"X-Outlet-ID", id}}; }
+};
+
+TEST_F(Access, ProtectedRoutesNeedALiveToken) {
+    for (const auto* path :
+         {"/api/v1/users/me", "/api/v1/outlets", "/api/v1/changelog", "/api/v1/owner-pin-status"}) {
+        EXPECT_EQ(srv.get(path).status, 401) << path;
+        EXPECT_EQ(srv.get(path, "not-a-token").status, 401) << path;
+        EXPECT_EQ(srv.get(path, {}, {{"Authorization", "Basic abc"}}).status, 401) << path;
+    }
+    const std::string token = srv.owner_token();
+    ASSERT_EQ(srv.post("/api/v1/auth/logout", json::object(), token).status, 200);
+    EXPECT_EQ(srv.get("/api/v1/users/me", token).status, 401);
+    // Open routes.
+    EXPECT_EQ(srv.get("/health").status, 200);
+    EXPECT_EQ(srv.get("/download/desktop/latest.json").status, 204);
+}
+
+TEST_F(Access, AnotherOrganisationIsRefused) {
+    const std::string a_token = srv.owner_token();
+    const std::string a_org = srv.get("/api/v1/users/me", a_token).body["org_id"];
+    const std::string a_outlet = srv.outlet_id("KSP");
+    const auto b = srv.register_org("Toko Sebelah", "owner@sebelah.test");
+    const std::string b_token = b["access_token"];
+
+    EXPECT_EQ(srv.get("/api/v1/users/me", b_token, {{"X-Org-ID", a_org}}).status, 403);
+    EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=" + a_outlet, b_token).status, 403);
+    EXPECT_EQ(srv.get("/api/v1/settings/tax", b_token, outlet(a_outlet)).status, 403);
+    EXPECT_EQ(srv.get("/api/v1/outlets/" + a_outlet, b_token).status, 404);
+    const auto b_outlets = srv.get("/api/v1/outlets", b_token).body["data"];
+    ASSERT_EQ(b_outlets.size(), 1u);
+    EXPECT_NE(b_outlets[0]["id"], a_outlet);
+    // B's inventory is its own (empty) one.
+    const auto inv =
+        srv.get("/api/v1/inventory?outlet_id=" + b_outlets[0]["id"].get<std::string>(), b_token);
+    ASSERT_EQ(inv.status, 200);
+    EXPECT_EQ(inv.body["total"], 0);
+}
+
+TEST_F(Access, OutletsBelongToTheUser) {
+    const std::string cashier = srv.cashier_token();
+    const std::string pusat = srv.outlet_id("KSP"), utara = srv.outlet_id("KSU");
+    const auto listed = srv.get("/api/v1/outlets", cashier).body["data"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["id"], pusat);
+
+    EXPECT_EQ(srv.get("/api/v1/inventory?per_page=100&outlet_id=" + pusat, cashier).status, 200);
+    EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=" + utara, cashier).status, 403);
+    // The query names the outlet of a GET; the header is checked too.
+    EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=" + pusat, cashier, outlet(utara)).status, 403);
+    EXPECT_EQ(srv.get("/api/v1/inventory", cashier).status, 400);
+    EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=nope", cashier).status, 403);
+}
+
+TEST_F(Access, ResourceListsPageAndScope) {
+    const std::string cashier = srv.cashier_token(), owner = srv.owner_token();
+    const std::string pusat = srv.outlet_id("KSP"), utara = srv.outlet_id("KSU");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(
+            srv.post("/api/v1/test-notes",
+                     {{"title", "catatan " + std::to_string(i)}, {"color", i % 2 ? "red" : "blue"}},
+                     cashier, outlet(pusat))
+                .status,
+            201);
+    ASSERT_EQ(srv.post("/api/v1/test-notes", {{"title", "di utara"}}, owner, outlet(utara)).status,
+              201);
+    EXPECT_EQ(srv.post("/api/v1/test-notes", {{"title", "x"}}, cashier, outlet(utara)).status, 403);
+    EXPECT_EQ(srv.post("/api/v1/test-notes", {{"color", "red"}}, cashier, outlet(pusat)).status,
+              422);
+
+    const auto page2 = srv.get("/api/v1/test-notes?page=2&per_page=2&outlet_id=" + pusat, cashier);
+    ASSERT_EQ(page2.status, 200);
+    EXPECT_EQ(page2.body["total"], 5);
+    EXPECT_EQ(page2.body["page"], 2);
+    EXPECT_EQ(page2.body["per_page"], 2);
+    EXPECT_EQ(page2.body["total_pages"], 3);
+    EXPECT_EQ(page2.body["data"].size(), 2u);
+    const auto by_offset =
+        srv.get("/api/v1/test-notes?limit=2&offset=4&outlet_id=" + pusat, cashier);
+    EXPECT_EQ(by_offset.body["page"], 3);
+    EXPECT_EQ(by_offset.body["data"].size(), 1u);
+    EXPECT_EQ(srv.get("/api/v1/test-notes?color=red&outlet_id=" + pusat, cashier).body["total"], 2);
+    EXPECT_EQ(
+        srv.get("/api/v1/test-notes?search=tan%203&outlet_id=" + pusat, cashier).body["total"], 1);
+    EXPECT_EQ(srv.get("/api/v1/test-notes?page=abc&outlet_id=" + pusat, cashier).status, 400);
+
+    // The all-outlets view: only for users who may view all outlets.
+    EXPECT_EQ(srv.get("/api/v1/test-notes", cashier).status, 403);
+    EXPECT_EQ(srv.get("/api/v1/test-notes", owner).body["total"], 6);
+
+    // A record of an outlet the user lacks does not exist for them.
+    const std::string north_note =
+        srv.get("/api/v1/test-notes?outlet_id=" + utara, owner).body["data"][0]["id"];
+    EXPECT_EQ(srv.get("/api/v1/test-notes/" + north_note, cashier).status, 404);
+    EXPECT_EQ(srv.put("/api/v1/test-notes/" + north_note, {{"title", "x"}}, cashier).status, 404);
+    const auto archived =
+        srv.post("/api/v1/test-notes/" + north_note + "/archive", json::object(), owner);
+    EXPECT_EQ(archived.body["status"], "archived");
+}
+
+TEST_F(Access, GuardedDeleteNeedsAnExemptRoleOrOneGrant) {
+    const std::string cashier = srv.cashier_token(), owner = srv.owner_token();
+    const std::string pusat = srv.outlet_id("KSP");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(
+            srv.post("/api/v1/test-notes", {{"title", "n"}}, cashier, outlet(pusat)).body["id"]);
+
+    const auto refused = srv.del("/api/v1/test-notes/" + ids[0], cashier);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body["approval_required"], true);
+    EXPECT_EQ(refused.body["surface"], "notes.delete");
+
+    // A PIN grant for another surface does not help; one for this surface works once.
+    const std::string security_pin = srv.demo()["organization"]["security_pin"];
+    ASSERT_EQ(srv.post("/api/v1/verify-owner-pin",
+                       {{"pin", security_pin}, {"surface", "products.delete"}}, cashier)
+                  .status,
+              200);
+    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[0], cashier).status, 403);
+    ASSERT_EQ(srv.post("/api/v1/verify-owner-pin",
+                       {{"pin", security_pin}, {"surface", "notes.delete"}}, cashier)
+                  .status,
+              200);
+    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[0], cashier).status, 200);
+    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[1], cashier).status, 403);
+
+    // A grant lasts five minutes.
+    ASSERT_EQ(srv.post("/api/v1/verify-owner-pin",
+                       {{"pin", security_pin}, {"surface", "notes.delete"}}, cashier)
+                  .status,
+              200);
+    srv.advance_clock(5 * 60 + 1);
+    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[1], cashier).status, 403);
+
+    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[2], owner).status, 200);
+}
+
+TEST_F(Access, SalesTaxIsPerOutletAndManagersChangeIt) {
+    const std::string pusat = srv.outlet_id("KSP"), utara = srv.outlet_id("KSU");
+    const std::string cashier = srv.cashier_token(), manager = srv.manager_token();
+    const auto tax = srv.get("/api/v1/settings/tax?outlet_id=" + pusat, cashier);
+    ASSERT_EQ(tax.status, 200);
+    EXPECT_TRUE(tax.body.contains("ppn_rate"));
+    EXPECT_TRUE(tax.body.contains("include_tax"));
+
+    EXPECT_EQ(srv.put("/api/v1/settings/tax", {{"ppn_rate", 0.11}}, cashier, outlet(pusat)).status,
+              403);
+    EXPECT_EQ(srv.put("/api/v1/settings/tax", {{"ppn_rate", "11"}}, manager, outlet(pusat)).status,
+              400);
+    EXPECT_EQ(srv.put("/api/v1/settings/tax", {{"ppn_rate", 11}}, manager, outlet(pusat)).status,
+              400);
+    const auto saved = srv.put("/api/v1/settings/tax", {{"ppn_rate", 0.11}, {"tax_type", "ppn"}},
+                               manager, outlet(pusat));
+    ASSERT_EQ(saved.status, 200) << saved.raw;
+    EXPECT_EQ(srv.get("/api/v1/settings/tax?outlet_id=" + pusat, cashier).body["tax_type"], "ppn");
+    EXPECT_EQ(srv.get("/api/v1/settings/tax?outlet_id=" + utara, manager).body["tax_type"], "pb1");
+}
+
+TEST_F(Access, ShellRequestsAnswerWhatThePagesRead) {
+    const std::string token = srv.cashier_token();
+    const auto log = srv.get("/api/v1/changelog", token);
+    ASSERT_EQ(log.status, 200);
+    ASSERT_TRUE(log.body["releases"].is_array());
+    EXPECT_TRUE(log.body["releases"][0]["changes"].is_array());
+    EXPECT_EQ(srv.get("/api/v1/comms/rooms/unread-summary", token).body["total"], 0);
+    const auto inv =
+        srv.get("/api/v1/inventory?per_page=100&page=1&outlet_id=" + srv.outlet_id("KSP"), token);
+    ASSERT_EQ(inv.status, 200);
+    EXPECT_GT(inv.body["total"].get<int>(), 40);
+    EXPECT_TRUE(inv.body["data"][0].contains("variant_id"));
+    EXPECT_TRUE(inv.body["data"][0]["quantity"].is_number());
+}
+
+}  // namespace
+}  // namespace quilby::server::testing

@@ -1,0 +1,107 @@
+// Bad input at the HTTP level: the server answers a clear 4xx or closes, and stays up.
+#include "harness.hpp"
+
+namespace quilby::server::testing {
+namespace {
+
+ServerConfig short_timeouts(bool test_mode) {
+    ServerConfig config;
+    config.test_mode = test_mode;
+    config.read_timeout = std::chrono::milliseconds(300);
+    return config;
+}
+
+int status_of(const std::string& raw) {
+    // "HTTP/1.1 413 Payload Too Large"
+    if (raw.size() < 12 || raw.compare(0, 5, "HTTP/") != 0) return 0;
+    return std::stoi(raw.substr(9, 3));
+}
+
+TEST(Robustness, BadRequestsGetAClear4xxAndTheServerStaysUp) {
+    TestServer srv(short_timeouts(true));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    };
+    const std::string big = std::to_string(10 * 1024 * 1024 + 1);
+    const std::vector<Case> cases = {
+        {"body over 10 MiB",
+         "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: " + big + "\r\n\r\n{",
+         413},
+        {"garbage request line", "HELLO\r\n\r\n", 400},
+        {"broken chunked body",
+         "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+         400},
+        {"bad percent escape", "GET /api/v1/%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"unknown route", "GET /api/v1/tidak-ada HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         404},
+        {"known path, other method",
+         "DELETE /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 405},
+        {"header too large",
+         "GET /health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(70 * 1024, 'a') + "\r\n\r\n",
+         431},
+    };
+    for (const auto& c : cases) {
+        const auto result = raw_exchange(srv.port(), c.bytes);
+        EXPECT_EQ(status_of(result.data), c.status) << c.name << ": " << result.data.substr(0, 200);
+        EXPECT_NE(result.data.find("\"error\""), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(srv.get("/health").status, 200);
+}
+
+TEST(Robustness, ASlowClientIsClosedAfterTheReadTimeout) {
+    TestServer srv(short_timeouts(true));
+    const auto result = raw_exchange(srv.port(), "GET /health HTTP/1.1\r\nHost: x\r\n", 3000);
+    EXPECT_TRUE(result.closed);
+    EXPECT_TRUE(result.data.empty());
+    EXPECT_EQ(srv.get("/health").status, 200);
+}
+
+TEST(Robustness, KeepAliveServesManyRequestsOnOneConnection) {
+    TestServer srv;
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) bytes += "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+    bytes += "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const auto result = raw_exchange(srv.port(), bytes);
+    size_t answers = 0;
+    for (size_t pos = 0; (pos = result.data.find("HTTP/1.1 200", pos)) != std::string::npos; ++pos)
+        ++answers;
+    EXPECT_EQ(answers, 4u);
+    EXPECT_TRUE(result.closed);
+}
+
+TEST(Robustness, TestControlsExistOnlyInTestMode) {
+    TestServer srv(short_timeouts(false));
+    EXPECT_EQ(srv.post("/api/v1/test/clock/advance", {{"seconds", 60}}).status, 404);
+    EXPECT_EQ(srv.get("/api/v1/test/clock").status, 404);
+    EXPECT_EQ(srv.post("/api/v1/test/otp/config", {{"enabled", true}}).status, 404);
+}
+
+TEST(Robustness, CorsAdmitsTheProgramsOriginOnly) {
+    TestServer srv;
+    const auto pre = srv.request(bhttp::verb::options, "/api/v1/users/me", std::nullopt,
+                                 {{"Origin", "quilby://localhost"},
+                                  {"Access-Control-Request-Method", "GET"},
+                                  {"Access-Control-Request-Headers", "authorization,x-org-id"}});
+    EXPECT_EQ(pre.status, 204);
+    EXPECT_EQ(pre.headers["Access-Control-Allow-Origin"], "quilby://localhost");
+    const std::string allowed(pre.headers["Access-Control-Allow-Headers"]);
+    for (const char* h : {"Authorization", "X-Org-ID", "X-Outlet-ID", "Content-Type"})
+        EXPECT_NE(allowed.find(h), std::string::npos) << h;
+    const auto get = srv.get("/health", {}, {{"Origin", "http://localhost:5173"}});
+    EXPECT_EQ(get.headers["Access-Control-Allow-Origin"], "http://localhost:5173");
+    EXPECT_EQ(get.headers["Access-Control-Expose-Headers"], "Content-Disposition");
+
+    const auto foreign = srv.request(
+        bhttp::verb::options, "/api/v1/users/me", std::nullopt,
+        {{"Origin", "https://jahat.example"}, {"Access-Control-Request-Method", "GET"}});
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_EQ(foreign.headers.count("Access-Control-Allow-Origin"), 0u);
+    EXPECT_EQ(srv.get("/health", {}, {{"Origin", "http://localhost.jahat.example"}})
+                  .headers.count("Access-Control-Allow-Origin"),
+              0u);
+}
+
+}  // namespace
+}  // namespace quilby::server::testing
