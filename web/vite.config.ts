@@ -26,5 +26,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**'],
+    // A real quilby-server for the tests that talk to the cloud service.
+    globalSetup: ['test/global_setup.ts'],
+    setupFiles: ['test/setup.ts'],
   },
 });
