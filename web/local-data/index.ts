@@ -1,0 +1,28 @@
+export { LocalDb, invokeDbCommand, type Row, type SqlParam, type Statement } from './local_db';
+export { LocalReads } from './local_reads';
+export { EPOCH, HybridLogicalClock, extractLogical, extractPhysical, getClock, initClock, toDate } from './hlc';
+export { initDeviceClock, highestStoredClock } from './device_clock';
+export { parseExact, stringifyExact, toClockValue } from './exact_json';
+export {
+  UnsentChangesError,
+  getLastSeededOrg,
+  needsSeeding,
+  registerDevice,
+  reseed,
+  runSeeding,
+  setLastSeededOrg,
+  wipeForOrgChange,
+} from './data-seeder';
+export { useSeedingStore } from './seeding_store';
+export { useSyncStore, type SyncConflict, type SyncStatus } from './sync_store';
+export {
+  pullChanges,
+  purgeSyncedChangelog,
+  pushChanges,
+  schedulePush,
+  startSyncLoop,
+  stopSyncLoop,
+  syncNow,
+} from './sync_engine';
+export { applyRemoteChange } from './apply_remote_change';
+export { SEED_TABLES, SYNCED_TABLES } from './tables';

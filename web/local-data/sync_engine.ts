@@ -1,0 +1,361 @@
+// Keeps the local store and the cloud service in step: pushes the outbox, pulls the server's
+// changes since the watermark and applies them, on a schedule while connected.
+import { onConnectivityChange, useConnectivityStore } from '../cloud/connectivity';
+import { useAuthStore } from '../shell/auth_store';
+import { useStockMapStore } from '../shell/stock_map_store';
+import { applyRemoteChange, newPullRunFlags, type PulledChange, type PullRunFlags } from './apply_remote_change';
+import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
+import { getClock } from './hlc';
+import { LocalDb, type Row } from './local_db';
+import { LocalReads } from './local_reads';
+import { errorText, syncGet, syncPost } from './sync_api';
+import { type SyncConflict, useSyncStore } from './sync_store';
+import { SYNCED_TABLES } from './tables';
+import { countUnsynced } from './unsynced_rows';
+
+export const PUSH_BATCH_SIZE = 500;
+export const MAX_SYNC_DEPTH = 20;
+export const MAX_PUSH_RETRIES = 5;
+export const SYNC_INTERVAL_MS = 30_000;
+export const PUSH_DEBOUNCE_MS = 500;
+
+/** A row of the outbox as the engine reads it. */
+export interface OutboxRow extends Row {
+  id: number;
+  table_name: string;
+  record_id: string;
+  operation: string;
+  change_data: ExactJson;
+  hlc_timestamp: bigint;
+}
+
+export interface PushedChange {
+  table_name: string;
+  record_id: string;
+  operation: string;
+  change_data: string;
+  crdt_clock: bigint;
+  hlc_timestamp: bigint;
+}
+
+type ServerConflict = Omit<SyncConflict, 'rejectedAt'>;
+
+let pushFailures = 0;
+let loopRunning = false;
+let loopTimer: ReturnType<typeof setInterval> | null = null;
+let debounceTimer: ReturnType<typeof setTimeout> | null = null;
+let retryTimer: ReturnType<typeof setTimeout> | null = null;
+let unsubscribe: (() => void) | null = null;
+// Lives for the page: the catalogue clock last published survives between pull runs.
+let pullFlags: PullRunFlags = newPullRunFlags();
+
+const connected = () => useConnectivityStore.getState().isConnected;
+
+export async function readOutbox(limit = PUSH_BATCH_SIZE): Promise<OutboxRow[]> {
+  const rows = await LocalDb.query(
+    'SELECT id, table_name, record_id, operation, change_data, hlc_timestamp FROM sync_changelog WHERE is_synced = 0 ORDER BY id ASC LIMIT ?',
+    [limit],
+  );
+  return rows.map((r) => ({ ...r, hlc_timestamp: toClockValue(r.hlc_timestamp) ?? 0n }) as OutboxRow);
+}
+
+export function toPushedChange(row: OutboxRow): PushedChange {
+  // The store hands JSON texts back parsed; the server is sent JSON text.
+  const data = typeof row.change_data === 'string' ? row.change_data : stringifyExact(row.change_data);
+  return {
+    table_name: row.table_name,
+    record_id: row.record_id,
+    operation: row.operation,
+    change_data: data,
+    crdt_clock: row.hlc_timestamp,
+    hlc_timestamp: row.hlc_timestamp,
+  };
+}
+
+const pairKey = (table: unknown, record: unknown) => `${String(table)}\u0000${String(record)}`;
+
+/** The pushed rows the server has dealt with: every row not named in a conflict, and those whose
+ *  first conflict says the server's version stands or the change was refused. */
+export function rowsToMark(rows: OutboxRow[], conflicts: ServerConflict[]): number[] {
+  const first = new Map<string, ServerConflict>();
+  for (const c of conflicts) {
+    const key = pairKey(c.table_name, c.record_id);
+    if (!first.has(key)) first.set(key, c);
+  }
+  return rows
+    .filter((row) => {
+      const conflict = first.get(pairKey(row.table_name, row.record_id));
+      return conflict === undefined || conflict.resolution === 'server_wins' || conflict.resolution === 'rejected';
+    })
+    .map((row) => Number(row.id));
+}
+
+function conflictsOf(body: unknown): ServerConflict[] {
+  const list = body !== null && typeof body === 'object' ? (body as { conflicts?: unknown }).conflicts : undefined;
+  if (!Array.isArray(list)) return [];
+  return list
+    .filter((c): c is Record<string, ExactJson> => c !== null && typeof c === 'object')
+    .map((c) => ({
+      table_name: String(c.table_name ?? ''),
+      record_id: String(c.record_id ?? ''),
+      reason: String(c.reason ?? ''),
+      resolution: String(c.resolution ?? ''),
+      server_hlc: toClockValue(c.server_hlc),
+    }));
+}
+
+function member(body: unknown, key: string): ExactJson | undefined {
+  if (body === null || typeof body !== 'object' || Array.isArray(body)) return undefined;
+  return (body as Record<string, ExactJson>)[key];
+}
+
+function receiveServerClock(body: unknown): bigint | null {
+  const serverHlc = toClockValue(member(body, 'server_hlc'));
+  if (serverHlc !== null) getClock().receive(serverHlc);
+  return serverHlc;
+}
+
+export async function markSynced(ids: number[]): Promise<void> {
+  if (ids.length === 0) return;
+  await LocalDb.execute(`UPDATE sync_changelog SET is_synced = 1 WHERE id IN (${ids.map(() => '?').join(', ')})`, ids);
+}
+
+function schedulePushRetry(): void {
+  if (retryTimer !== null) clearTimeout(retryTimer);
+  retryTimer = setTimeout(() => {
+    retryTimer = null;
+    void pushChanges();
+  }, 2 ** pushFailures * 1000);
+}
+
+export async function pushChanges(depth = 0): Promise<void> {
+  if (depth >= MAX_SYNC_DEPTH) return;
+  const store = useSyncStore.getState();
+  if (!connected()) {
+    store.setStatus('offline');
+    return;
+  }
+  const deviceId = store.deviceId;
+  if (!deviceId) return;
+  let again = false;
+  try {
+    store.setStatus('pushing');
+    const rows = await readOutbox();
+    if (rows.length === 0) {
+      pushFailures = 0;
+      store.setPending(0);
+      store.setSynced();
+      return;
+    }
+    const res = await syncPost('/sync/push', { device_id: deviceId, changes: rows.map(toPushedChange) });
+    receiveServerClock(res.data);
+    const conflicts = conflictsOf(res.data);
+    if (conflicts.length > 0) {
+      const at = Date.now();
+      store.addConflicts(conflicts.map((c) => ({ ...c, rejectedAt: at })));
+    }
+    await markSynced(rowsToMark(rows, conflicts));
+    const left = await countUnsynced();
+    store.setPending(left);
+    if (left > 0) {
+      again = true;
+    } else {
+      pushFailures = 0;
+      store.setSynced();
+    }
+  } catch (error) {
+    pushFailures += 1;
+    const message = errorText(error, 'Push failed');
+    if (pushFailures < MAX_PUSH_RETRIES) {
+      store.setStatus('pending');
+      schedulePushRetry();
+    } else {
+      store.setError(message);
+    }
+    return;
+  }
+  if (again) await pushChanges(depth + 1);
+}
+
+/** Applies one pull page in order. A change that fails is tried once more after the rest of the
+ *  page (a line that came before its sale); answers the changes that failed both times. */
+export async function applyPulledChanges(changes: PulledChange[], flags: PullRunFlags = pullFlags): Promise<PulledChange[]> {
+  const failed: PulledChange[] = [];
+  for (const change of changes) {
+    try {
+      await applyRemoteChange(change, flags);
+    } catch {
+      failed.push(change);
+    }
+  }
+  const stillFailed: PulledChange[] = [];
+  for (const change of failed) {
+    try {
+      await applyRemoteChange(change, flags);
+    } catch {
+      stillFailed.push(change);
+    }
+  }
+  return stillFailed;
+}
+
+function truthy(value: ExactJson | undefined): boolean {
+  return value !== undefined && value !== null && value !== false && value !== 0 && value !== 0n && value !== '';
+}
+
+function changesOf(body: unknown): PulledChange[] {
+  const list = member(body, 'changes');
+  if (!Array.isArray(list)) return [];
+  return list.filter((c) => c !== null && typeof c === 'object' && !Array.isArray(c)) as unknown as PulledChange[];
+}
+
+async function publishPullRun(): Promise<void> {
+  const store = useSyncStore.getState();
+  store.setSynced();
+  if (pullFlags.catalogChanged) {
+    pullFlags.catalogChanged = false;
+    if (pullFlags.highestCatalogClock > pullFlags.publishedCatalogClock) {
+      pullFlags.publishedCatalogClock = pullFlags.highestCatalogClock;
+    }
+    pullFlags.highestCatalogClock = 0n;
+    store.bumpCatalog();
+  }
+  if (pullFlags.stockChanged) {
+    pullFlags.stockChanged = false;
+    const outletId = useAuthStore.getState().outletId;
+    if (outletId) {
+      try {
+        useStockMapStore.getState().setMap(await LocalReads.getInventoryMap(outletId));
+      } catch {
+        // The map stays as it was until the next pull.
+      }
+    }
+  }
+}
+
+export async function pullChanges(depth = 0): Promise<void> {
+  if (depth >= MAX_SYNC_DEPTH) return;
+  const store = useSyncStore.getState();
+  if (!connected()) {
+    store.setStatus('offline');
+    return;
+  }
+  const deviceId = store.deviceId;
+  if (!deviceId) return;
+  let more = false;
+  try {
+    store.setStatus('pulling');
+    const since = toClockValue(await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0')) ?? 0n;
+    const res = await syncGet('/sync/pull', {
+      device_id: deviceId,
+      since_hlc: since.toString(),
+      limit: String(PUSH_BATCH_SIZE),
+      tables: SYNCED_TABLES.join(','),
+    });
+    const serverHlc = receiveServerClock(res.data);
+    await applyPulledChanges(changesOf(res.data));
+    if (serverHlc !== null) {
+      await LocalDb.execute('UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0', [serverHlc]);
+    }
+    more = truthy(member(res.data, 'has_more')) && truthy(member(res.data, 'next_hlc'));
+    if (!more) await publishPullRun();
+  } catch {
+    let left = 0;
+    try {
+      left = await countUnsynced();
+    } catch {
+      // Counted as none.
+    }
+    store.setPending(left);
+    return;
+  }
+  if (more) await pullChanges(depth + 1);
+}
+
+export async function purgeSyncedChangelog(): Promise<void> {
+  try {
+    await LocalDb.execute("DELETE FROM sync_changelog WHERE is_synced = 1 AND created_at < datetime('now', '-7 days')");
+  } catch {
+    // Tried again at the next run.
+  }
+}
+
+export async function syncNow(): Promise<void> {
+  if (!connected()) return;
+  try {
+    await pushChanges();
+    await pullChanges();
+    await purgeSyncedChangelog();
+  } finally {
+    // A chain cut at its depth limit leaves a running status behind.
+    const { status } = useSyncStore.getState();
+    if (status === 'pushing' || status === 'pulling') {
+      try {
+        useSyncStore.getState().setPending(await countUnsynced());
+      } catch {
+        // Left as it is.
+      }
+    }
+  }
+}
+
+/** After a local write: push about half a second later, once for a burst of writes. */
+export function schedulePush(): void {
+  if (debounceTimer !== null) clearTimeout(debounceTimer);
+  debounceTimer = setTimeout(() => {
+    debounceTimer = null;
+    void (async () => {
+      try {
+        useSyncStore.getState().setPending(await countUnsynced());
+        if (connected()) await pushChanges();
+      } catch {
+        // The loop pushes later.
+      }
+    })();
+  }, PUSH_DEBOUNCE_MS);
+}
+
+export function startSyncLoop(): void {
+  if (loopRunning) return;
+  loopRunning = true;
+  void (async () => {
+    try {
+      const id = await LocalDb.scalar("SELECT value FROM device_info WHERE key = 'device_id'");
+      useSyncStore.getState().setDeviceId(typeof id === 'string' && id !== '' ? id : null);
+      useSyncStore.getState().setPending(await countUnsynced());
+      if (connected()) await syncNow();
+    } catch {
+      // The next reconnection or tick tries again.
+    }
+  })();
+  unsubscribe = onConnectivityChange((isConnected) => {
+    if (isConnected) {
+      pushFailures = 0;
+      void syncNow();
+    } else {
+      useSyncStore.getState().setStatus('offline');
+    }
+  });
+  loopTimer = setInterval(() => {
+    if (!connected()) return;
+    void (async () => {
+      try {
+        if ((await countUnsynced()) > 0) await pushChanges();
+        await pullChanges();
+      } catch {
+        // The next tick tries again.
+      }
+    })();
+  }, SYNC_INTERVAL_MS);
+}
+
+export function stopSyncLoop(): void {
+  loopRunning = false;
+  if (loopTimer !== null) clearInterval(loopTimer);
+  if (debounceTimer !== null) clearTimeout(debounceTimer);
+  // A retry after sign-out would push under no session.
+  if (retryTimer !== null) clearTimeout(retryTimer);
+  loopTimer = debounceTimer = retryTimer = null;
+  unsubscribe?.();
+  unsubscribe = null;
+}
