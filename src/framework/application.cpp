@@ -48,6 +48,7 @@ struct Application::Impl {
     std::vector<std::string> plugins;
     CommandHandler command_handler;
     PluginHandler plugin_handler;
+    AsyncPluginHandler async_plugin_handler;
     SetupHook setup_hook;
     std::optional<AppContext> context;
     std::optional<AppHandle> handle;
@@ -74,6 +75,10 @@ Application& Application::plugin_handler(PluginHandler handler) {
     impl_->plugin_handler = std::move(handler);
     return *this;
 }
+Application& Application::async_plugin_handler(AsyncPluginHandler handler) {
+    impl_->async_plugin_handler = std::move(handler);
+    return *this;
+}
 Application& Application::setup(SetupHook hook) {
     impl_->setup_hook = std::move(hook);
     return *this;
@@ -90,6 +95,12 @@ Window* Application::window(std::string_view label) {
     return nullptr;
 }
 
+std::vector<std::string> Application::window_labels() const {
+    std::vector<std::string> labels;
+    for (const auto& w : impl_->windows) labels.push_back(w->label());
+    return labels;
+}
+
 bool Application::is_own_content(std::string_view uri) const {
     if (impl_->options.dev && impl_->context && !impl_->context->config.dev_url.empty()) {
         return uri.starts_with(impl_->context->config.dev_url);
@@ -104,6 +115,14 @@ Result<json> Application::handle_command(std::string_view cmd, const json& args,
         return fail(fmt::format("command {} refused: the caller is not the program's own page", cmd));
     }
     if (cmd.starts_with("plugin:")) {
+        if (impl_->async_plugin_handler) {
+            // For callers that need the answer at once: wait for it on a nested loop.
+            std::optional<Result<json>> answer;
+            impl_->async_plugin_handler(cmd, args, caller,
+                                        [&answer](Result<json> r) { answer = std::move(r); });
+            while (!answer) g_main_context_iteration(nullptr, TRUE);
+            return std::move(*answer);
+        }
         if (!impl_->plugin_handler) {
             return fail(fmt::format("plugin command {} is not available in this build", cmd));
         }
@@ -113,6 +132,15 @@ Result<json> Application::handle_command(std::string_view cmd, const json& args,
         if (auto r = impl_->command_handler(cmd, args, *impl_->handle)) return std::move(*r);
     }
     return fail(fmt::format("command {} not found", cmd));
+}
+
+void Application::handle_command_async(std::string_view cmd, const json& args,
+                                       const CommandCaller& caller, Reply reply) {
+    if (cmd.starts_with("plugin:") && impl_->async_plugin_handler && is_own_content(caller.uri)) {
+        impl_->async_plugin_handler(cmd, args, caller, std::move(reply));
+        return;
+    }
+    reply(handle_command(cmd, args, caller));
 }
 
 namespace {

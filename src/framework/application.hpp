@@ -24,6 +24,7 @@ inline constexpr std::string_view ORIGIN = "quilby://localhost";
 struct RunOptions {
     bool automation = false;  // let WebKitWebDriver drive the window
     bool dev = false;         // load from the development server under its policy
+    std::vector<std::string> args;  // as the program was started, for a restart
 };
 
 /** A window with its one web view, labelled like the window. */
@@ -57,6 +58,11 @@ public:
         std::string_view cmd, const nlohmann::json& args, AppHandle& app)>;
     using PluginHandler = std::function<Result<nlohmann::json>(
         std::string_view cmd, const nlohmann::json& args, const CommandCaller& caller)>;
+    /** Answers one command; called exactly once, on the window thread. */
+    using Reply = std::function<void(Result<nlohmann::json>)>;
+    /** A plugin handler that may answer later (dialogs, downloads) without holding the loop. */
+    using AsyncPluginHandler = std::function<void(std::string_view cmd, const nlohmann::json& args,
+                                                  const CommandCaller& caller, Reply reply)>;
     using SetupHook = std::function<void(Application&)>;
 
     Application();
@@ -69,12 +75,15 @@ public:
     Application& invoke_handler(CommandHandler handler);
     /** Receives every "plugin:" command; without one they are refused. */
     Application& plugin_handler(PluginHandler handler);
+    /** Like plugin_handler, but the handler answers through `reply`, now or later. */
+    Application& async_plugin_handler(AsyncPluginHandler handler);
     Application& setup(SetupHook hook);
 
     /** Builds the windows and runs the event loop until the last window closes. */
     Result<void> run(AppContext context, const RunOptions& options);
 
     Window* window(std::string_view label);
+    std::vector<std::string> window_labels() const;
     const std::vector<std::string>& plugins() const;
     AppHandle& handle();
     const AppContext& context() const;
@@ -82,6 +91,9 @@ public:
     /** Routes one command as the channel receives it; public for the channel and tests. */
     Result<nlohmann::json> handle_command(std::string_view cmd, const nlohmann::json& args,
                                           const CommandCaller& caller);
+    /** The same routing, answering through `reply`; asynchronous plugin handlers answer later. */
+    void handle_command_async(std::string_view cmd, const nlohmann::json& args,
+                              const CommandCaller& caller, Reply reply);
     /** True when `uri` is one of our own pages (the embedded files, or the dev server). */
     bool is_own_content(std::string_view uri) const;
 

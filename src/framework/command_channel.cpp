@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 #include "framework/application.hpp"
 
 namespace quilby::framework {
@@ -23,22 +25,60 @@ constexpr const char* BRIDGE_SCRIPT = R"JS((() => {
   });
 })();)JS";
 
-}  // namespace
+struct ParsedRequest {
+    std::string cmd;
+    nlohmann::json args;
+};
 
-ChannelAnswer answer_message(Application& app, const std::string& window_label,
-                             const std::string& uri, const std::string& message) {
+Result<ParsedRequest> parse_request(const std::string& message) {
     using nlohmann::json;
     json request = json::parse(message, nullptr, false);
     if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
         !request["cmd"].is_string()) {
-        return {false, "malformed command request"};
+        return fail("malformed command request");
     }
-    const std::string cmd = request["cmd"].get<std::string>();
-    const json args = request.value("args", json::object());
-    auto result = app.handle_command(cmd, args, CommandCaller{window_label, uri});
+    return ParsedRequest{request["cmd"].get<std::string>(), request.value("args", json::object())};
+}
+
+ChannelAnswer to_answer(const Result<nlohmann::json>& result) {
+    using nlohmann::json;
     if (!result) return {false, result.error()};
     // Replacement keeps a reply with invalid UTF-8 from failing the whole command.
     return {true, result->dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+// The page's pending promise: kept until the command answers, however late.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+    ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void answer(const ChannelAnswer& a) const {
+        if (a.ok) {
+            GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), a.text.c_str()));
+            webkit_script_message_reply_return_value(reply_, value.get());
+        } else {
+            webkit_script_message_reply_return_error_message(reply_, a.text.c_str());
+        }
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    GObjectPtr<JSCContext> context_;
+};
+
+}  // namespace
+
+ChannelAnswer answer_message(Application& app, const std::string& window_label,
+                             const std::string& uri, const std::string& message) {
+    auto request = parse_request(message);
+    if (!request) return {false, request.error()};
+    return to_answer(
+        app.handle_command(request->cmd, request->args, CommandCaller{window_label, uri}));
 }
 
 CommandChannel::CommandChannel(Application& app, std::string window_label)
@@ -67,15 +107,17 @@ int CommandChannel::on_message(WebKitUserContentManager*, JSCValue* message,
         GCharPtr s(jsc_value_to_string(message));
         text = s ? s.get() : "";
     }
-    // Runs to completion here, on the window thread: commands are answered one at a time.
-    const ChannelAnswer answer = answer_message(channel->app_, channel->label_, uri ? uri : "", text);
-    if (answer.ok) {
-        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer.text.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    auto request = parse_request(text);
+    if (!request) {
+        pending->answer({false, request.error()});
+        return TRUE;
     }
+    // Own commands run to completion here, on the window thread, one at a time; plugin
+    // commands that wait for the user or the network answer later through the same reply.
+    channel->app_.handle_command_async(
+        request->cmd, request->args, CommandCaller{channel->label_, uri ? uri : ""},
+        [pending](Result<nlohmann::json> result) { pending->answer(to_answer(result)); });
     return TRUE;
 }
 

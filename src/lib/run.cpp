@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/plugins/plugin_host.hpp"
 #include "lib/app_context.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/window_title.hpp"
@@ -68,6 +69,21 @@ int run_with(const framework::RunOptions& options, const ContextBuilder& build_c
     auto context = build_on_context_thread(build_context);
     if (!context) return FAILURE_EXIT_CODE;
 
+    // The plugins' door: every "plugin:" command passes the capability check in there.
+    auto plugins = framework::plugins::PluginHost::create(
+        app, framework::plugins::settings_for(*context, options.args));
+    if (!plugins) {
+        std::fprintf(stderr, "error while running Quilby application: %s\n",
+                     plugins.error().c_str());
+        return FAILURE_EXIT_CODE;
+    }
+    app.async_plugin_handler([host = plugins->get()](std::string_view cmd,
+                                                     const nlohmann::json& args,
+                                                     const framework::CommandCaller& caller,
+                                                     framework::Application::Reply reply) {
+        host->handle(cmd, args, caller, std::move(reply));
+    });
+
     if (auto ran = app.run(std::move(*context), options); !ran) {
         std::fprintf(stderr, "error while running Quilby application: %s\n", ran.error().c_str());
         return FAILURE_EXIT_CODE;
@@ -77,6 +93,7 @@ int run_with(const framework::RunOptions& options, const ContextBuilder& build_c
 
 int run(int argc, char** argv) {
     framework::RunOptions options;
+    options.args.assign(argv, argv + argc);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--automation") options.automation = true;
