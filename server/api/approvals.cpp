@@ -3,6 +3,7 @@
 #include "api/api.hpp"
 #include "api/approval_guard.hpp"
 #include "api/attempts.hpp"
+#include "api/notifications.hpp"
 #include "api/scope.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -203,6 +204,7 @@ void register_approval_routes(Api& api) {
             if (!scope) return std::unexpected(scope.error());
             const std::string id = random_uuid();
             const int64_t now = s.now();
+            std::vector<StoredNotification> notices;
             auto created = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
                 auto r = db.run(
                     "INSERT INTO pin_approval_requests (id, org_id, outlet_id, requester_id, "
@@ -214,10 +216,26 @@ void register_approval_routes(Api& api) {
                 if (!r) return internal(r.error());
                 auto row = load_request(db, p.org_id, id);
                 if (!row) return std::unexpected(row.error());
-                return request_json(*row);
+                json request = request_json(*row);
+                // The people who decide hear of it in their bell, not only on the open screen.
+                auto sent = notify_approvers(
+                    db, s, p.org_id, p.user_id,
+                    NewNotification{.user_id = {},
+                                    .outlet_id = scope->outlet_id,
+                                    .kind = "approval_requested",
+                                    .title = "Permintaan persetujuan",
+                                    .body = request.value("requester_name", std::string()) +
+                                            " meminta persetujuan untuk " +
+                                            request.value("action_label", std::string()),
+                                    .ref_id = id,
+                                    .actionable = true});
+                if (!sent) return std::unexpected(sent.error());
+                notices = std::move(*sent);
+                return request;
             });
             if (!created) return std::unexpected(created.error());
             s.hub.publish(p.org_id, {{"type", "pin_approval.requested"}, {"request", *created}});
+            publish_notifications(s, p.org_id, notices);
             return Reply::of(*created, 201);
         });
 

@@ -61,6 +61,14 @@ TEST_F(Approval, RemoteApprovalIsDecidedByAnotherOwnerOrManagerAndUsedOnce) {
     ASSERT_EQ(pending.body["data"].size(), 1u);
     EXPECT_EQ(pending.body["data"][0]["action_label"], "menghapus produk permanen");
 
+    // Deciders hear of it in their bell; the requester's own bell stays quiet.
+    const auto inbox = srv.get("/api/v1/wfm/notifications", manager).body["data"];
+    ASSERT_EQ(inbox.size(), 1u) << inbox.dump();
+    EXPECT_EQ(inbox[0]["kind"], "approval_requested");
+    EXPECT_EQ(inbox[0]["ref_id"], id);
+    EXPECT_NE(inbox[0]["body"].get<std::string>().find("menghapus produk permanen"), std::string::npos);
+    EXPECT_EQ(srv.get("/api/v1/wfm/notifications", cashier).body["data"].size(), 0u);
+
     const auto approved =
         srv.post("/api/v1/pin-approval/" + id + "/approve", json::object(), manager);
     ASSERT_EQ(approved.status, 200) << approved.raw;
