@@ -14,6 +14,7 @@ export default defineConfig({
   define: {
     __API_BASE_URL__: JSON.stringify(process.env.API_BASE_URL ?? 'http://localhost:8080/api/v1'),
     __APP_VERSION__: JSON.stringify('0.2.6'),
+    __INTEGRITY_FALLBACK_KEY__: JSON.stringify(process.env.INTEGRITY_FALLBACK_KEY ?? 'quilby-offline-hash-key1'),
   },
   build: {
     outDir: process.env.QUILBY_WEB_OUT ?? 'dist',
@@ -27,6 +28,8 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**'],
     // A real quilby-server for the tests that talk to the cloud service.
+    // Tests that talk to real servers wait on them; a busy machine is slow, not broken.
+    testTimeout: 15_000,
     globalSetup: ['test/global_setup.ts'],
     setupFiles: ['test/setup.ts'],
   },

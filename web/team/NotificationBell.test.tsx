@@ -1,6 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { outletIds, signIn, type SignedIn, testServer, until } from '../test/helpers';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setApiBaseUrl } from '../cloud/base_url';
+import { type RunningServer, startServer } from '../test/server_process';
+import { outletIds, signIn, type SignedIn, until } from '../test/helpers';
 import { useAuthStore } from '../shell/auth_store';
 import { useScreenStore } from '../shell/screen_store';
 import { DialogHost } from '../shell/ui/DialogHost';
@@ -9,6 +11,7 @@ import { formatRelativeTime } from './notification_look';
 import { LEAVE_REVIEW_KEY, NOTIFICATION_COUNT_POLL_MS, NotificationBell } from './NotificationBell';
 
 let base: string;
+let own: RunningServer | undefined;
 let manager: SignedIn;
 let cashier: SignedIn;
 let owner: SignedIn;
@@ -45,11 +48,18 @@ async function openPanel() {
 beforeAll(async () => {
   window.matchMedia ??= ((query: string) =>
     ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList);
-  base = testServer().apiBaseUrl;
+  // A server of its own: other files' approval requests would land in the manager's inbox.
+  own = await startServer();
+  base = own.apiBaseUrl;
   [manager, cashier, owner] = await Promise.all([signIn(base, 'manager'), signIn(base, 'cashier'), signIn(base, 'owner')]);
 });
 
+afterAll(async () => {
+  await own?.stop();
+});
+
 beforeEach(async () => {
+  setApiBaseUrl(base);
   // Each test starts from an empty inbox of the manager, signed in on the manager's outlet.
   await call('POST', '/wfm/notifications/read-all', manager.access_token);
   localStorage.clear();

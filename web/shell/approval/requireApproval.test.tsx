@@ -213,7 +213,8 @@ describe('requireApproval', () => {
       setApiBaseUrl(base);
       await own.stop();
     }
-  });
+    // Starting a server of its own takes a few seconds on a busy machine.
+  }, 30_000);
 
   it('a request cancelled by its requester ends the wait with false and says why', async () => {
     render(<AppToaster />);
@@ -224,7 +225,7 @@ describe('requireApproval', () => {
     await nextPoll();
     await expect(answer).resolves.toBe(false);
     await until(() => screen.queryByText('Permintaan persetujuan dibatalkan.') !== null, 'the toast');
-  });
+  }, 15_000);
 
   it('a second gate replaces the first, which answers false', async () => {
     signInAs(cashier);
