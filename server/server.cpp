@@ -55,6 +55,7 @@ Result<void> Server::open() {
     register_shift_swap_routes(api);
     register_team_test_routes(api);
     register_test_routes(api);
+    register_realtime_test_routes(api);
     if (config_.extra_routes) config_.extra_routes(api);
 
     // Only the acceptor's thread picks, so the counter needs no lock.

@@ -45,5 +45,6 @@ void register_approval_routes(Api& api);
 void register_inventory_routes(Api& api);
 void register_misc_routes(Api& api);
 void register_test_routes(Api& api);
+void register_realtime_test_routes(Api& api);
 
 }  // namespace quilby::server
