@@ -51,6 +51,7 @@ Result<void> Server::open() {
     register_outlet_routes(api);
     register_approval_routes(api);
     register_inventory_routes(api);
+    register_sync_routes(api);
     register_notification_routes(api);
     register_shift_swap_routes(api);
     register_team_test_routes(api);

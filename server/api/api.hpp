@@ -43,6 +43,7 @@ void register_user_routes(Api& api);
 void register_outlet_routes(Api& api);
 void register_approval_routes(Api& api);
 void register_inventory_routes(Api& api);
+void register_sync_routes(Api& api);
 void register_misc_routes(Api& api);
 void register_test_routes(Api& api);
 void register_realtime_test_routes(Api& api);

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "api/sync_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 
@@ -104,50 +105,79 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
         for (const auto& [key, id] : outlets)
             if (auto r = w.record("tax_settings", id, cfg["tax"]); !r) return fail(r.error());
 
+    // The catalogue, stock and customers live in the synced tables, in the devices' layout.
+    auto put = [&](std::string_view table, const json& row,
+                   const std::optional<std::string>& outlet = std::nullopt) -> Result<void> {
+        return write_row(db, *snapshot_table(table), row, w.org_id, outlet, w.now);
+    };
     std::map<std::string, std::string> categories;
     int order = 0;
     for (const auto& c : cfg.value("categories", json::array())) {
-        auto id =
-            w.record("categories", std::nullopt, {{"name", c.at("name")}, {"sort_order", ++order}});
-        if (!id) return fail(id.error());
-        categories[c.at("key").get<std::string>()] = *id;
+        const std::string id = random_uuid();
+        if (auto r = put("categories", {{"id", id},
+                                        {"org_id", w.org_id},
+                                        {"name", c.at("name")},
+                                        {"slug", c.at("key")},
+                                        {"sort_order", ++order},
+                                        {"created_at", w.now}});
+            !r)
+            return r;
+        categories[c.at("key").get<std::string>()] = id;
     }
 
     for (const auto& p : cfg.value("products", json::array())) {
-        const std::string category = categories.at(p.at("category").get<std::string>());
-        const auto& variants = p.at("variants");
-        auto product = w.record("products", std::nullopt,
-                                {{"name", p.at("name")},
-                                 {"sku", p.value("sku", "")},
-                                 {"category_id", category},
-                                 {"price", variants.at(0).at("price")},
-                                 {"is_active", true}});
-        if (!product) return fail(product.error());
-        for (const auto& v : variants) {
-            auto variant = w.record("product_variants", std::nullopt,
-                                    {{"product_id", *product},
-                                     {"name", v.at("name")},
-                                     {"sku", v.value("sku", "")},
-                                     {"price", v.at("price")},
-                                     {"is_active", true}});
-            if (!variant) return fail(variant.error());
+        const std::string product = random_uuid();
+        if (auto r = put("products",
+                         {{"id", product},
+                          {"org_id", w.org_id},
+                          {"category_id", categories.at(p.at("category").get<std::string>())},
+                          {"name", p.at("name")},
+                          {"barcode", p.value("barcode", json())},
+                          {"created_at", w.now},
+                          {"updated_at", w.now}});
+            !r)
+            return r;
+        int position = 0;
+        for (const auto& v : p.at("variants")) {
+            const std::string variant = random_uuid();
+            if (auto r = put("product_variants", {{"id", variant},
+                                                  {"product_id", product},
+                                                  {"sku", v.value("sku", "")},
+                                                  {"variant_name", v.at("name")},
+                                                  {"price", v.at("price")},
+                                                  {"cost", v.value("cost", 0)},
+                                                  {"is_default", position == 0},
+                                                  {"sort_order", position},
+                                                  {"created_at", w.now}});
+                !r)
+                return r;
+            ++position;
             const json stock = v.value("stock", json::object());
-            for (const auto& [key, qty] : stock.items()) {
-                auto item = w.record("inventory_items", outlets.at(key),
-                                     {{"variant_id", *variant},
-                                      {"product_id", *product},
-                                      {"product_name", p.at("name")},
-                                      {"variant_name", v.at("name")},
-                                      {"sku", v.value("sku", "")},
-                                      {"quantity", qty},
-                                      {"min_stock", 5}});
-                if (!item) return fail(item.error());
-            }
+            for (const auto& [key, qty] : stock.items())
+                if (auto r = put("inventory_items",
+                                 {{"id", random_uuid()},
+                                  {"variant_id", variant},
+                                  {"outlet_id", outlets.at(key)},
+                                  {"quantity", qty},
+                                  {"min_stock", 5},
+                                  {"updated_at", w.now}},
+                                 outlets.at(key));
+                    !r)
+                    return r;
         }
     }
 
     for (const auto& c : cfg.value("customers", json::array()))
-        if (auto r = w.record("customers", std::nullopt, c); !r) return fail(r.error());
+        if (auto r = put("customers", {{"id", random_uuid()},
+                                       {"org_id", w.org_id},
+                                       {"name", c.value("name", json())},
+                                       {"phone", c.value("phone", json())},
+                                       {"email", c.value("email", json())},
+                                       {"total_points", c.value("points", 0)},
+                                       {"created_at", w.now},
+                                       {"updated_at", w.now}});
+            !r)
+            return r;
     return {};
 }
 

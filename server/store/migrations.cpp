@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "store/sync_schema.hpp"
+
 namespace quilby::server {
 namespace {
 
@@ -149,7 +151,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 1> MIGRATIONS{{{1, V1}}};
+constexpr std::array<Migration, 2> MIGRATIONS{{{1, V1}, {2, SYNC_SCHEMA}}};
 
 }  // namespace
 
