@@ -1,2 +1,3 @@
 declare const __API_BASE_URL__: string;
 declare const __APP_VERSION__: string;
+declare const __INTEGRITY_FALLBACK_KEY__: string;

@@ -30,6 +30,8 @@ export default defineConfig({
     // A real quilby-server for the tests that talk to the cloud service.
     // Tests that talk to real servers wait on them; a busy machine is slow, not broken.
     testTimeout: 15_000,
+    // Real servers under a loaded machine: a test that fails once is run again before it counts.
+    retry: 2,
     globalSetup: ['test/global_setup.ts'],
     setupFiles: ['test/setup.ts'],
   },

@@ -84,12 +84,24 @@ beforeEach(() => {
   useScreenStore.setState({ screen: 'beranda' });
 });
 
-afterEach(() => {
+/** Lets a finished session's background work (seeding, retention, a sync already under way)
+ *  run out, so it does not reach the next test's host. */
+async function settle(): Promise<void> {
+  const deadline = Date.now() + 10_000;
+  let seen = -1;
+  while (seen !== commands.length && Date.now() < deadline) {
+    seen = commands.length;
+    await new Promise((r) => setTimeout(r, 400));
+  }
+}
+
+afterEach(async () => {
   cleanup();
   stopSyncLoop();
   stopConnectivityMonitor();
+  await settle();
   setApiBaseUrl(testServer().apiBaseUrl);
-});
+}, 15_000);
 
 afterAll(async () => {
   await Promise.all(stores.map((s) => s.stop()));

@@ -12,14 +12,11 @@ import { useScreenStore } from '../screen_store';
 import { ChangePasswordDialog } from './ChangePasswordDialog';
 import { findMenuGroup, menuForUser, type MenuEntry } from './menu';
 import { OutletBox } from './OutletBox';
+import { SyncStatusWidget } from '../../local-data/sync-status';
 
 const COLLAPSED_KEY = 'quilby_sidebar_collapsed';
 
 /** The sync status widget's place; it renders nothing until the widget exists. */
-function SyncStatusSlot() {
-  return null;
-}
-
 function Badge({ entry, collapsed, cartItems, unread }: { entry: MenuEntry; collapsed: boolean; cartItems: number; unread: number }) {
   if (entry.id === 'pos' && cartItems > 0 && !collapsed) {
     return <span className="rounded-full bg-[var(--accent)] px-1.5 text-[10px] font-bold text-white">{cartItems}</span>;
@@ -147,7 +144,7 @@ export function Sidebar() {
         })}
       </div>
 
-      <SyncStatusSlot />
+      <SyncStatusWidget />
 
       <div className="border-t border-[var(--border)] p-3">
         <div className={`flex items-center gap-2 ${collapsed ? 'justify-center' : ''}`}>

@@ -1,0 +1,3 @@
+export { SyncStatusWidget } from './SyncStatusWidget';
+export { SyncConflictDialog } from './SyncConflictDialog';
+export { SYNC_TABLE_LABELS } from './labels';
