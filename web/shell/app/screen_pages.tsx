@@ -1,12 +1,14 @@
 // The page of each screen id. Pages of features that are not built yet show their title only.
 import { Construction } from 'lucide-react';
 import type { ComponentType } from 'react';
+import { CashierScreen } from '../../pos/CashierScreen';
 import { PageHeader } from '../ui/PageHeader';
 import { useScreenStore } from '../screen_store';
 import { HOME_SCREEN, resolveScreen, SCREEN_TITLES } from './screens';
 
 /** Screen id to page; each feature adds its pages here (lazily loaded) as it is built. */
-const SCREEN_PAGES: Partial<Record<string, ComponentType>> = {};
+// The cashier screen is the main road and loads with the main script.
+const SCREEN_PAGES: Partial<Record<string, ComponentType>> = { pos: CashierScreen };
 
 export function PlaceholderPage({ screenId }: { screenId: string }) {
   return (
