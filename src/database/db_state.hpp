@@ -1,5 +1,5 @@
 #pragma once
-// The store's single state object, registered with the application by db_init (Part 2.101).
+// The store's single state object, registered with the application by db_init.
 #include <cstddef>
 #include <filesystem>
 #include <string_view>

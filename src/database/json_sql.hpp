@@ -1,5 +1,5 @@
 #pragma once
-// The mapping between the page's JSON values and SQL values (Parts 2.103 and 2.104).
+// The mapping between the page's JSON values and SQL values.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -24,7 +24,7 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string_
 std::vector<SqlValue> json_params_to_sql_values(const nlohmann::json& params);
 
 /** Binds `values` by position. The count must equal the statement's parameter count, else
- *  the parameter-count text of Part 2.103. A null `stmt` (empty text) needs no values. */
+ *  the parameter-count text the page relies on. A null `stmt` (empty text) needs no values. */
 Result<void> bind_values(sqlite3_stmt* stmt, std::span<const SqlValue> values);
 
 /** "Wrong number of parameters passed to query. Got <got>, needed <needed>". */
@@ -45,7 +45,7 @@ class RowLayout {
     std::vector<std::pair<std::string, int>> members_;  // name, column index
 };
 
-/** One column value of the current row as JSON (the table of Part 2.104). */
+/** One column value of the current row as JSON (by storage class). */
 nlohmann::json column_to_json(sqlite3_stmt* stmt, int column);
 
 /** True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above

@@ -1,4 +1,4 @@
-// db_query: reads on a pooled read-only connection (Part 2.104).
+// db_query: reads on a pooled read-only connection.
 #include "database/commands.hpp"
 #include "database/json_sql.hpp"
 #include "database/reader_pool.hpp"

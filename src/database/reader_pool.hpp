@@ -1,5 +1,5 @@
 #pragma once
-// The pool of idle read-only connections of DbState (Part 2.104).
+// The pool of idle read-only connections of DbState.
 #include <cstddef>
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-// db_execute, db_batch and db_tx: every change goes through the one writer (Part 2.103).
+// db_execute, db_batch and db_tx: every change goes through the one writer.
 #include "database/commands.hpp"
 #include "database/json_sql.hpp"
 

@@ -1,4 +1,4 @@
-// db_init: opening the store (Part 2.101).
+// db_init: opening the store.
 #include <memory>
 #include <system_error>
 

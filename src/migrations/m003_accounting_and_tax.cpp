@@ -1,5 +1,5 @@
-// Migration 3 (`accounting_and_tax`): the first layout of the six accounting and tax tables
-// (Part 2.105), replaced by migration 4. Written to be run again safely.
+// Migration 3 (`accounting_and_tax`): the first layout of the six accounting and tax tables,
+// replaced by migration 4. Written to be run again safely.
 #include "migrations/migrations.hpp"
 
 namespace quilby::migrations {

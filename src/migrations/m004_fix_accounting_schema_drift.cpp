@@ -1,6 +1,6 @@
 // Migration 4 (`fix_accounting_schema_drift`): drops the six accounting and tax tables and
 // recreates them in the layout that the seeding writes, then marks them for a full download
-// and clears the seeding flag (Part 2.105). Lines are dropped before entries, so that no
+// and clears the seeding flag. Lines are dropped before entries, so that no
 // foreign key of migration 3 blocks the drop.
 #include "migrations/migrations.hpp"
 

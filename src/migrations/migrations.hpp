@@ -1,5 +1,5 @@
 #pragma once
-// The built-in migration list and its runner (Parts 2.102 and 2.105).
+// The built-in migration list and its runner.
 #include <sqlite3.h>
 
 #include <cstdint>

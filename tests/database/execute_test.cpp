@@ -1,4 +1,4 @@
-// db_execute, db_batch and db_tx (Part 2.103): tables of cases for the error texts and edge
+// db_execute, db_batch and db_tx: tables of cases for the error texts and edge
 // cases, the bind mapping, and the two writer repairs (a transaction is never carried over).
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(DbExecute, BindMappingOfEveryKindOfJsonValue) {
         ["text", "T:teks"], ["text", "T:"], ["text", "T:{\"a\":[1,{\"c\":true,\"d\":null}],\"b\":1}"],
         ["text", "T:[1,\"x\",null]"]
     ])");
-    // The "T:" prefix keeps texts from being parsed as JSON on the way back (Part 2.104).
+    // The "T:" prefix keeps texts from being parsed as JSON on the way back.
     const json rows =
         query_ok(store.state(), "SELECT typeof(x) AS t, x, 'T:' || x AS s FROM v ORDER BY rowid");
     ASSERT_EQ(rows.size(), expected.size());

@@ -1,4 +1,4 @@
-// The schema and its migrations (Parts 2.102 and 2.105): the final layout, files left at an
+// The schema and its migrations: the final layout, files left at an
 // earlier version, a migration cut off half-way, and the constraints the schema enforces.
 #include "migrations/migrations.hpp"
 
@@ -55,7 +55,7 @@ std::span<const migrations::Migration> first(std::size_t n) {
 
 TEST(Schema, FinalLayoutHasEveryTableIndexAndColumnOfTheParts) {
     OpenStore store;
-    // Column counts of the tables of Parts 2.102 and 2.105.
+    // Column counts of the final tables.
     const std::map<std::string, int> columns = {
         {"schema_versions", 4},    {"device_info", 2},
         {"sync_metadata", 5},      {"sync_changelog", 8},

@@ -1,4 +1,4 @@
-// db_init (Part 2.101): the fresh file as Debian's sqlite3 sees it, idempotence, the failure
+// db_init: the fresh file as Debian's sqlite3 sees it, idempotence, the failure
 // texts, and the connection settings on the writer and on read connections.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// db_query (Part 2.104): row objects, the value mapping, the error texts, and the pool rule
+// db_query: row objects, the value mapping, the error texts, and the pool rule
 // that a connection always goes back after a failure.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The reader pool under load (Part 2.104): several threads query while the writer commits
+// The reader pool under load: several threads query while the writer commits
 // whole sales; under WAL no query sees part of a sale, and the pool keeps at most four idle
 // connections.
 #include "database/reader_pool.hpp"

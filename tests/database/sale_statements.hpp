@@ -1,5 +1,5 @@
 #pragma once
-// A typical local sale in the shape of Part 6.101's writeLocalSale: one transaction, five lines,
+// A typical local sale in the shape the page's sale writer sends: one transaction, five lines,
 // five stock updates, one shift update, eleven outbox rows and one draft-cart delete.
 #include <cstdint>
 #include <nlohmann/json.hpp>
