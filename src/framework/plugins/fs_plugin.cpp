@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/plugins/args.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace quilby::framework::plugins {
 namespace {
@@ -23,25 +24,7 @@ using nlohmann::json;
 // A whole read of a larger file would only exhaust memory on the way to the page.
 constexpr std::size_t MAX_READ_BYTES = 512u * 1024 * 1024;
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    /** Closes now, so a failure to flush is reported rather than lost. */
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
+using Fd = quilby::platform::UniqueFd;
 
 std::string errno_text() { return std::strerror(errno); }
 

@@ -13,6 +13,7 @@
 
 #include "framework/updater/manifest.hpp"
 #include "framework/updater/semver.hpp"
+#include "platform/unique_fd.hpp"
 
 extern char** environ;
 
@@ -22,24 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
+using Fd = quilby::platform::UniqueFd;
 
 Result<fs::path> make_private_dir(const fs::path& parent) {
     std::string pattern = (parent / "quilby-update-XXXXXX").native();
