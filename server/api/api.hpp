@@ -47,5 +47,21 @@ void register_sync_routes(Api& api);
 void register_misc_routes(Api& api);
 void register_test_routes(Api& api);
 void register_realtime_test_routes(Api& api);
+// The cashier screen's families.
+void register_shift_routes(Api& api);
+void register_order_routes(Api& api);
+void register_catalogue_read_routes(Api& api);
+void register_table_routes(Api& api);
+void register_payment_settings_routes(Api& api);
+void register_customer_credit_routes(Api& api);
+void register_loyalty_routes(Api& api);
+void register_promotion_routes(Api& api);
+void register_invoice_routes(Api& api);
+void register_whatsapp_outbox_routes(Api& api);
 
+// Gateway payments and sale corrections.
+void register_gateway_routes(Api& api);
+void register_transaction_create_routes(Api& api);
+void register_void_refund_routes(Api& api);
+void register_complimentary_routes(Api& api);
 }  // namespace quilby::server

@@ -200,6 +200,9 @@ void register_approval_routes(Api& api) {
             if (!surface) return std::unexpected(surface.error());
             auto label = optional_text(*body, "action_label");
             if (!label) return std::unexpected(label.error());
+            // A void or refund names its sale, so the approval is good for that sale only.
+            auto txn = optional_text(*body, "transaction_id");
+            if (!txn) return std::unexpected(txn.error());
             auto scope = outlet_scope(s, ex, p, ScopeRule{false, false});
             if (!scope) return std::unexpected(scope.error());
             const std::string id = random_uuid();
@@ -209,10 +212,12 @@ void register_approval_routes(Api& api) {
                 auto r = db.run(
                     "INSERT INTO pin_approval_requests (id, org_id, outlet_id, requester_id, "
                     "surface, "
-                    "action_label, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    "action_label, created_at, expires_at, transaction_id) VALUES (?, ?, ?, ?, ?, "
+                    "?, ?, ?, ?)",
                     {id, p.org_id, scope->outlet_id, p.user_id, *surface,
                      label->value_or("").empty() ? std::string("melakukan perubahan") : **label,
-                     now, now + s.config.approval_ttl_ms});
+                     now, now + s.config.approval_ttl_ms,
+                     txn->value_or("").empty() ? SqlValue(nullptr) : SqlValue(**txn)});
                 if (!r) return internal(r.error());
                 auto row = load_request(db, p.org_id, id);
                 if (!row) return std::unexpected(row.error());

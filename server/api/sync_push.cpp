@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "api/customer_credit.hpp"
+#include "api/kitchen_orders.hpp"
 #include "api/scope.hpp"
 #include "api/sync_tables.hpp"
 
@@ -248,7 +250,7 @@ class Push {
         return APPLIED;
     }
 
-    // Devices change a sale only to void it.
+    // Devices change a sale to void it, or to complete a kitchen order they were paid for.
     Step void_sale(const Change& c) {
         const SyncTable& t = *snapshot_table("transactions");
         auto existing =
@@ -260,6 +262,7 @@ class Push {
         auto allowed = outlet_allowed(outlet);
         if (!allowed) return fail(allowed.error());
         if (!*allowed) return refuse(OTHER_OUTLET);
+        if (c.data.value("status", json()) == json("completed")) return complete_order(c);
         if (c.data.value("status", json()) != json("voided"))
             return refuse("Perangkat hanya dapat membatalkan transaksi (status voided)");
         SqlArgs args;
@@ -283,6 +286,33 @@ class Push {
             args);
         if (!r) return fail(r.error());
         if (auto f = feed(t, c.record_id, "update", outlet, hlc); !f) return fail(f.error());
+        return APPLIED;
+    }
+
+    // The sale was made at the counter, possibly offline: stock stops at 0 rather than
+    // refusing it. A completion the service already has is the same change.
+    Step complete_order(const Change& c) {
+        const auto at = c.data.find("completed_at");
+        if (at != c.data.end() && !at->is_null() && !at->is_string())
+            return refuse("kolom completed_at tidak valid");
+        // Only kitchen orders (made by the service, not pushed) complete this way.
+        auto status =
+            db_.one("SELECT status, device_id FROM transactions WHERE id = ?", {c.record_id});
+        if (!status) return fail(status.error());
+        if (*status && !(*status)->null(1))
+            return refuse("Perangkat hanya dapat membatalkan transaksi (status voided)");
+        if (*status && (*status)->text(0) == "completed") return APPLIED;
+        ChangeFeed feed(db_, clock_, p_.org_id, device_id_);
+        Completion how{at != c.data.end() && at->is_string() ? std::optional(at->get<std::string>())
+                                                             : std::nullopt,
+                       StockShortfall::clamp, c.hlc, c.crdt};
+        auto done = server::complete_order(db_, feed, p_, c.record_id, now_, how);
+        if (!done) {
+            if (done.error().status >= 500) return fail(done.error().message);
+            return refuse(done.error().message);
+        }
+        result_.fed += feed.fed();
+        result_.tables.insert(feed.tables().begin(), feed.tables().end());
         return APPLIED;
     }
 
@@ -316,10 +346,27 @@ class Push {
         json row = columns_of(t, c.data, {});
         row["id"] = c.record_id;
         if (auto problem = row_problem(t, row)) return refuse(*problem);
+        if (c.table == "payments" && row.value("method", json()) == json("credit") && !*existing) {
+            auto refused = credit_refused(sale_id, row);
+            if (!refused) return fail(refused.error());
+            if (*refused) return refuse(**refused);
+        }
         const int64_t hlc = clock_.next(c.hlc);
         if (auto r = write_row(db_, t, row, p_.org_id, outlet, now_); !r) return fail(r.error());
         if (auto r = feed(t, c.record_id, "insert", outlet, hlc); !r) return fail(r.error());
         return APPLIED;
+    }
+
+    // Credit is given only within the customer's limit, as the checkout offers it.
+    Result<std::optional<std::string>> credit_refused(const std::string& sale_id, const json& row) {
+        auto sale = db_.one("SELECT customer_id FROM transactions WHERE id = ?", {sale_id});
+        if (!sale) return fail(sale.error());
+        if (!*sale || (*sale)->null(0) || (*sale)->text(0).empty())
+            return std::optional<std::string>("Pilih pelanggan terlebih dahulu");
+        const auto amount = row.find("amount");
+        return credit_refusal(
+            db_, p_.org_id, (*sale)->text(0),
+            amount != row.end() && amount->is_number() ? amount->get<double>() : 0);
     }
 
     // Stock travels as a delta; the row it lands on is fed once at the end of the push.

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "api/cashier_tables.hpp"
 #include "api/sync_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -48,6 +49,79 @@ Result<std::optional<std::string>> hash_optional(const json& item, const char* k
     auto h = hash_secret(item[key].get<std::string>(), fast);
     if (!h) return fail(h.error());
     return std::optional<std::string>(*h);
+}
+
+// A simple square pattern standing in for the shop's printed QRIS code.
+std::string qris_svg(const std::string& merchant) {
+    std::string cells;
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            if (((x * 7 + y * 13) ^ (x * y)) % 3 == 0 || (x < 7 && y < 7) || (x > 13 && y < 7) ||
+                (x < 7 && y > 13))
+                cells += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"1\" height=\"1\"/>", x, y);
+    return fmt::format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-2 -2 25 28\" width=\"250\" "
+        "height=\"280\"><rect x=\"-2\" y=\"-2\" width=\"25\" height=\"28\" fill=\"#fff\"/>"
+        "<g fill=\"#000\">{}</g><text x=\"10.5\" y=\"24\" font-size=\"1.6\" "
+        "text-anchor=\"middle\">{}</text></svg>",
+        cells, merchant);
+}
+
+Result<void> write_cashier(Writer& w, const json& cfg,
+                           const std::map<std::string, std::string>& outlets) {
+    auto setting = [&](const std::string& outlet, const char* key, const json& value) {
+        return w.run(
+            "INSERT INTO payment_settings (org_id, outlet_id, key, value, updated_at) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {w.org_id, outlet, key, value.dump(), w.now});
+    };
+    const json all_tables = cfg.value("tables", json::object());
+    for (const auto& [key, tables] : all_tables.items())
+        for (const auto& t : tables) {
+            json row = t;
+            row["id"] = random_uuid();
+            row["outlet_id"] = outlets.at(key);
+            if (auto r = write_row(w.db, fnb_tables_table(), row, w.org_id, std::nullopt, w.now);
+                !r)
+                return r;
+        }
+    for (const auto& p : cfg.value("promotions", json::array())) {
+        json row = p;
+        row["id"] = random_uuid();
+        row["org_id"] = w.org_id;
+        row["start_date"] = w.now.substr(0, 10);
+        if (auto r = write_row(w.db, promotions_table(), row, w.org_id, std::nullopt, w.now); !r)
+            return r;
+    }
+    if (cfg.contains("loyalty")) {
+        const json& l = cfg["loyalty"];
+        if (auto r = w.run(
+                "INSERT INTO loyalty_configs (org_id, redeem_enabled, "
+                "redeem_value_per_point, points_per_rupiah, earn_description, "
+                "max_redeem_percent, points_expiry_days, updated_at) VALUES (?, ?, ?, "
+                "?, ?, ?, ?, ?)",
+                {w.org_id, l.value("redeem_enabled", true) ? 1 : 0,
+                 l.value("redeem_value_per_point", 0.0), l.value("points_per_rupiah", 0.0),
+                 l.value("earn_description", ""), l.value("max_redeem_percent", 100.0),
+                 l.contains("points_expiry_days") ? SqlValue(l["points_expiry_days"].get<int64_t>())
+                                                  : SqlValue(),
+                 w.now});
+            !r)
+            return r;
+    }
+    if (cfg.contains("payment_methods"))
+        if (auto r = setting("", "methods", cfg["payment_methods"]); !r) return r;
+    if (cfg.contains("receipt_template"))
+        if (auto r = setting("", "receipt_template", cfg["receipt_template"]); !r) return r;
+    const json qris = cfg.value("qris_toko", json::object());
+    for (const auto& [key, q] : qris.items()) {
+        const std::string merchant = q.value("merchant_name", "");
+        if (auto r = setting(outlets.at(key), "qris_toko",
+                             {{"merchant_name", merchant}, {"svg", qris_svg(merchant)}});
+            !r)
+            return r;
+    }
+    return {};
 }
 
 Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
@@ -167,8 +241,9 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
         }
     }
 
-    for (const auto& c : cfg.value("customers", json::array()))
-        if (auto r = put("customers", {{"id", random_uuid()},
+    for (const auto& c : cfg.value("customers", json::array())) {
+        const std::string customer = random_uuid();
+        if (auto r = put("customers", {{"id", customer},
                                        {"org_id", w.org_id},
                                        {"name", c.value("name", json())},
                                        {"phone", c.value("phone", json())},
@@ -178,7 +253,14 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                                        {"updated_at", w.now}});
             !r)
             return r;
-    return {};
+        if (c.contains("credit_limit"))
+            if (auto r = w.run("INSERT INTO customer_credit (customer_id, org_id, credit_limit, "
+                               "credit_status, updated_at) VALUES (?, ?, ?, 'active', ?)",
+                               {customer, w.org_id, c["credit_limit"].get<double>(), w.now});
+                !r)
+                return r;
+    }
+    return write_cashier(w, cfg.value("cashier", json::object()), outlets);
 }
 
 }  // namespace

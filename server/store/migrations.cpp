@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "store/cashier_schema.hpp"
+#include "store/gateway_schema.hpp"
 #include "store/sync_schema.hpp"
 
 namespace quilby::server {
@@ -151,7 +153,8 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 2> MIGRATIONS{{{1, V1}, {2, SYNC_SCHEMA}}};
+constexpr std::array<Migration, 4> MIGRATIONS{
+    {{1, V1}, {2, SYNC_SCHEMA}, {3, CASHIER_SCHEMA}, {4, GATEWAY_SCHEMA}}};
 
 }  // namespace
 

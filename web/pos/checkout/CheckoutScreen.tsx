@@ -4,7 +4,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { ArrowLeft, ChevronDown, CreditCard, QrCode, Wallet, Wifi } from 'lucide-react';
 import { useConnectivityStore } from '../../cloud/connectivity';
-import { deleteDraftCart } from '../../local-data/draft_cart';
+import { cancelDraftSave, deleteDraftCart } from '../../local-data/draft_cart';
+import { syncNow } from '../../local-data/sync_engine';
 import { useAuthStore } from '../../shell/auth_store';
 import { type OrderType, useCartStore } from '../../shell/cart_store';
 import { useTaxConfigStore } from '../../shell/tax_config_store';
@@ -13,14 +14,23 @@ import { errorMessage, serverError } from '../api_errors';
 import { computeTotals, pointChoices } from '../cart/cart_math';
 import { foodServiceOn } from '../cart/fnb';
 import { type DiningTableChoice, loadOrderTables } from '../cart/kitchen_api';
+import { CompDialog } from '../complimentary/CompDialog';
+import { COMP_ROLES, markComplimentary } from '../complimentary/comp_api';
+import { freshGatewayMemory } from '../gateway/gateway_api';
+import { GatewayPanel } from '../gateway/GatewayPanel';
 import { PromoPanel } from '../promotions/PromoPanel';
+import { loadHeldSplitBill, removeHeldSplitBill } from '../split/held_bills';
+import { splitOperations } from '../split/split_checkout';
+import { isGatewayMethod } from '../split/split_methods';
+import { SplitBillDialog, type SplitResume } from '../split/SplitBillDialog';
+import { api } from '../../cloud/api';
 import type { AppliedPromo } from '../receipt/receipt_types';
 import type { PosCustomer } from '../screen/catalogue';
 import type { Checked, CustomerCredit } from './counter_payments';
 import { type LoyaltyInfo, loadCredit, loadLoyalty, loadStaticQris } from './customer_info';
 import { CardPanel, CashPanel, CreditPanel, QrisTokoPanel } from './PaymentPanels';
 import { cardMethods, digitalMethods, isCardMethod, loadPaymentMethods, type PaymentMethod } from './payment_methods';
-import { type CheckoutContext, finishPayment, freshMemory, payAtCounter } from './sale_flow';
+import { type CheckoutContext, createSale, finishPayment, freshMemory, payAtCounter } from './sale_flow';
 import { type PaidSale, SuccessView } from './SuccessView';
 
 interface Props {
@@ -74,6 +84,10 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
   const connected = useConnectivityStore((s) => s.isConnected);
   const fnb = foodServiceOn(auth.user);
   const memory = useRef(freshMemory());
+  const gateway = useRef(freshGatewayMemory());
+  const [splitOpen, setSplitOpen] = useState(false);
+  const [splitResume, setSplitResume] = useState<SplitResume | null>(null);
+  const [compOpen, setCompOpen] = useState(false);
 
   const [methods, setMethods] = useState<PaymentMethod[]>([]);
   const [qrisImage, setQrisImage] = useState<string | null>(null);
@@ -93,6 +107,18 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
     void loadPaymentMethods().then(setMethods);
     void loadStaticQris(auth.outletId).then(setQrisImage);
   }, [auth.outletId]);
+
+  // A held split bill handed over by the orders page opens the split dialog at once.
+  useEffect(() => {
+    const txnId = useCartStore.getState().splitResumeTxnId;
+    if (!txnId) return;
+    const held = loadHeldSplitBill(txnId);
+    memory.current.saleId = txnId;
+    memory.current.newSale = true;
+    if (held) setSplitResume({ txnId, mode: held.mode, splits: held.splits });
+    else setSplitResume({ txnId, mode: 'equal', splits: [] });
+    setSplitOpen(true);
+  }, []);
 
   useEffect(() => {
     if (!fnb && cart.orderType === 'dine_in') cart.setOrderType('takeaway');
@@ -204,6 +230,82 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
 
   if (paid) return <SuccessView paid={paid} onNew={newTransaction} />;
 
+  const closeSplit = () => {
+    setSplitOpen(false);
+    setSplitResume(null);
+    useCartStore.getState().setSplitResumeTxnId(null);
+  };
+  const leaveToCashier = () => {
+    closeSplit();
+    cancelDraftSave();
+    cart.clear();
+    void deleteDraftCart();
+    onComplete();
+  };
+  const ops = splitOperations({
+    context,
+    memory: memory.current,
+    gateway: gateway.current,
+    afterHold: leaveToCashier,
+    afterVoid: leaveToCashier,
+    onAllPaid: async (results, received, txnId, splits) => {
+      const ctx = context();
+      setSplitOpen(false);
+      if (txnId && splits.some((p) => p.status === 'paid' && isGatewayMethod(p.method)) && ctx.connected) {
+        try {
+          await api.post(`/transactions/${encodeURIComponent(txnId)}/complete`);
+        } catch (e) {
+          const text = serverError(e) ?? errorMessage(e) ?? '';
+          if (!text.includes('completed') && !text.includes('status')) toast.error(`Gagal update status server: ${text.slice(0, 150)}`, { duration: 8000 });
+        }
+      }
+      if (txnId) {
+        removeHeldSplitBill(txnId);
+        if (!memory.current.saleId) Object.assign(memory.current, { saleId: txnId, newSale: false, totals: ctx.totals });
+      }
+      memory.current.paid = true;
+      useCartStore.getState().setSplitResumeTxnId(null);
+      const result = await finishPayment(ctx, memory.current);
+      setPaid({
+        result,
+        method: results[0]?.method ?? 'cash',
+        cashReceived: received,
+        totals: memory.current.totals ?? ctx.totals,
+        promos,
+        newSale: memory.current.newSale,
+        splits: results.map((r) => ({ index: r.index, method: r.method, amount: r.amount, cashReceived: r.cashReceived, changeAmount: r.changeAmount, approvalCode: r.approvalCode ?? null })),
+      });
+    },
+  });
+
+  const openSplit = () => {
+    if (cart.items.length === 0) return void toast.error('Keranjang kosong');
+    if (totals.toPay < 2) return void toast.error('Total terlalu kecil untuk di-split');
+    setSplitOpen(true);
+  };
+  const openComp = () => {
+    if (cart.items.length === 0) return void toast.error('Keranjang kosong');
+    if (!connected) return void toast.error('Butuh koneksi internet');
+    setCompOpen(true);
+  };
+  const confirmComp = async (input: { category: string; reason: string; pin: string }, label: string) => {
+    const ctx = context();
+    if (!ctx.connected) return void toast.error('Tandai gratis butuh koneksi internet (PIN manager + journal pair tidak bisa offline)');
+    const id = await createSale(ctx, memory.current);
+    if (!id) return;
+    try {
+      await syncNow();
+    } catch {
+      // The marking below reports a sale the service does not know.
+    }
+    await markComplimentary(id, input);
+    memory.current.paid = true;
+    setCompOpen(false);
+    const result = await finishPayment(ctx, memory.current);
+    setPaid({ result, method: 'complimentary', cashReceived: 0, totals: memory.current.totals ?? ctx.totals, promos, newSale: memory.current.newSale });
+    toast.success(`Transaksi ditandai gratis (${label})`);
+  };
+
   const choices = loyalty ? pointChoices(totals.redeemablePoints, loyalty.balance) : [];
   const cap = loyalty ? Math.min(totals.redeemablePoints, loyalty.balance) : 0;
   const methodButton = (id: string, label: string, Icon: typeof Wallet, dim = false) => (
@@ -224,7 +326,24 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
   else if (method === 'qris_toko') panel = <QrisTokoPanel {...common} imageUrl={qrisImage} />;
   else if (isCardMethod(method)) panel = <CardPanel key={method} {...common} method={method} />;
   else if (method === 'credit') panel = <CreditPanel {...common} customerId={cart.customerId} credit={credit} />;
-  else panel = <p className="rounded-xl bg-[var(--surface2)] p-4 text-sm text-[var(--text2)]">Pembayaran digital belum tersedia di perangkat ini.</p>;
+  else {
+    const chosen = digital.find((m) => m.id === method);
+    panel = (
+      <GatewayPanel
+        key={method}
+        methodId={method}
+        name={chosen?.name ?? method}
+        toPay={totals.toPay}
+        context={context}
+        memory={memory.current}
+        gateway={gateway.current}
+        onPaid={(result) => {
+          const ctx = context();
+          setPaid({ result, method, cashReceived: 0, totals: memory.current.totals ?? ctx.totals, promos, newSale: false });
+        }}
+      />
+    );
+  }
 
   return (
     <div className="flex h-full min-h-0 flex-1 flex-col bg-[var(--bg)] text-[var(--text)]" data-screen="checkout">
@@ -368,6 +487,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
             }}
           />
           <Section title="Metode Pembayaran">
+            <button type="button" onClick={openSplit} className="w-full rounded-xl border border-dashed border-[var(--accent)] px-3 py-2 text-left text-sm">
+              <span className="font-semibold">Split Bill</span> <span className="text-xs text-[var(--text3)]">Bagi tagihan ke beberapa orang/metode</span>
+            </button>
+            {COMP_ROLES.includes(String(auth.user?.role_name ?? '')) && (
+              <button type="button" onClick={openComp} className="w-full rounded-xl border border-dashed border-pink-400 px-3 py-2 text-left text-sm">
+                <span className="font-semibold">Tandai Gratis (Complimentary)</span> <span className="text-xs text-[var(--text3)]">Entertainment, keluarga owner, sample — tidak kena PPN/PPh</span>
+              </button>
+            )}
             <div className="grid grid-cols-2 gap-2">
               {methodButton('cash', 'Tunai', Wallet)}
               {methodButton('qris_toko', 'QRIS Toko', QrCode, !qrisImage)}
@@ -425,6 +552,20 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
           <Section title={method === 'cash' ? 'Tunai' : 'Pembayaran'}>{panel}</Section>
         </div>
       </div>
+      {splitOpen && (
+        <SplitBillDialog
+          total={totals.toPay}
+          subtotal={totals.subtotal}
+          items={cart.items}
+          qrisImage={qrisImage}
+          connected={connected}
+          digitalMethods={digital}
+          resume={splitResume}
+          ops={ops}
+          onClose={closeSplit}
+        />
+      )}
+      {compOpen && <CompDialog variant="checkout" toPay={totals.toPay} onCancel={() => setCompOpen(false)} onConfirm={confirmComp} />}
     </div>
   );
 }

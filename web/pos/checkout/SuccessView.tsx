@@ -4,7 +4,7 @@ import { formatCurrency } from '../../shell/ui/MoneyFormat';
 import type { CheckoutTotals } from '../cart/cart_math';
 import { loadReceiptTemplate, printerWidth, printReceiptText } from '../receipt/print_receipt';
 import { buildReceiptText } from '../receipt/receipt_layout';
-import type { AppliedPromo, ReceiptPayment } from '../receipt/receipt_types';
+import type { AppliedPromo, ReceiptPayment, SplitPaymentLine } from '../receipt/receipt_types';
 import { ReceiptView } from '../receipt/ReceiptView';
 import type { FinishResult } from './sale_flow';
 
@@ -17,6 +17,8 @@ export interface PaidSale {
   promos: AppliedPromo[];
   /** The checkout wrote the sale itself, so its stored total holds the discounts. */
   newSale: boolean;
+  /** The parts of a split bill, in order. */
+  splits?: SplitPaymentLine[];
 }
 
 export function receiptPayment(paid: PaidSale): ReceiptPayment {
@@ -34,6 +36,7 @@ export function receiptPayment(paid: PaidSale): ReceiptPayment {
     cashReceived: paid.method === 'cash' ? paid.cashReceived : 0,
     amountCharged: totals.toPay,
     discountsInTransaction: paid.newSale,
+    ...(paid.splits && paid.splits.length > 0 ? { splits: paid.splits } : {}),
   };
 }
 
@@ -59,6 +62,7 @@ export function SuccessView({ paid, onNew }: { paid: PaidSale; onNew(): void }) 
       <CheckCircle2 size={56} className="text-[var(--success)]" />
       <h1 className="text-2xl font-bold">Pembayaran berhasil</h1>
       <div className="flex flex-wrap justify-center gap-2 text-sm">
+        {paid.splits && paid.splits.length > 0 && <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">Split Bill · {paid.splits.length} pembayaran</span>}
         {change > 0 && <span className="rounded-full bg-[var(--bg-success)] px-3 py-1 font-semibold">Kembalian: {formatCurrency(change)}</span>}
         {(paid.result?.pointsEarned ?? 0) > 0 && (
           <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">

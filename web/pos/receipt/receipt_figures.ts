@@ -1,6 +1,7 @@
 // The money figures a receipt shows, shared by the printed text and the preview, so both say
 // the same: TOTAL is what was charged and each discount appears once.
 import type { ReceiptPayment, ReceiptTransaction } from './receipt_types';
+import { baseMethodId } from '../split/split_methods';
 
 export function num(value: unknown): number {
   const n = typeof value === 'number' ? value : typeof value === 'string' ? Number(value) : typeof value === 'bigint' ? Number(value) : NaN;
@@ -64,7 +65,8 @@ const METHOD_LABELS: Record<string, string> = {
 
 export function methodLabel(method: string | null | undefined): string {
   if (!method) return 'Tunai';
-  return METHOD_LABELS[method] ?? method;
+  // Gateway ids ("ewallet_gopay", "va_bca") print as the method the shop enabled.
+  return METHOD_LABELS[baseMethodId(method)] ?? method;
 }
 
 export function orderTypeLabel(type: string): string {

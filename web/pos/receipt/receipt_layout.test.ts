@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { buildReceiptText, layoutFor, toSerialText } from './receipt_layout';
+import { methodLabel } from './receipt_figures';
 import type { ReceiptPayment, ReceiptTransaction } from './receipt_types';
 
 process.env.TZ = 'Asia/Jakarta';
@@ -187,5 +188,20 @@ describe('receipt layout', () => {
     expect(serial).toContain('Split 1 . Tunai');
     expect(serial).toContain(`TOTAL${' '.repeat(34)}Rp 47.450`);
     expect(serial.split('\n').map((l) => l.length)).toEqual(text.split('\n').map((l) => l.length));
+  });
+});
+
+describe('payment method labels', () => {
+  it('print gateway ids as the method the shop enabled, others as given', () => {
+    const cases: [string | null, string][] = [
+      [null, 'Tunai'],
+      ['cash', 'Tunai'],
+      ['ewallet_gopay', 'GoPay'],
+      ['va_bca', 'Transfer BCA'],
+      ['qris', 'QRIS'],
+      ['edc_debit', 'Kartu Debit'],
+      ['mystery_pay', 'mystery_pay'],
+    ];
+    for (const [method, label] of cases) expect(methodLabel(method)).toBe(label);
   });
 });

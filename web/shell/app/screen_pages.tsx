@@ -2,13 +2,14 @@
 import { Construction } from 'lucide-react';
 import type { ComponentType } from 'react';
 import { CashierScreen } from '../../pos/CashierScreen';
+import { OrdersPage } from '../../pos/orders/OrdersPage';
 import { PageHeader } from '../ui/PageHeader';
 import { useScreenStore } from '../screen_store';
 import { HOME_SCREEN, resolveScreen, SCREEN_TITLES } from './screens';
 
 /** Screen id to page; each feature adds its pages here (lazily loaded) as it is built. */
 // The cashier screen is the main road and loads with the main script.
-const SCREEN_PAGES: Partial<Record<string, ComponentType>> = { pos: CashierScreen };
+const SCREEN_PAGES: Partial<Record<string, ComponentType>> = { pos: CashierScreen, orders: OrdersPage };
 
 export function PlaceholderPage({ screenId }: { screenId: string }) {
   return (

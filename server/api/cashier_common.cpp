@@ -1,0 +1,40 @@
+#include "api/cashier_common.hpp"
+
+namespace quilby::server {
+
+std::expected<std::optional<double>, HttpError> optional_number(const json& body,
+                                                                const std::string& key) {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) return std::optional<double>{};
+    if (!it->is_number() || !std::isfinite(it->get<double>()))
+        return bad_request(key + " harus berupa angka");
+    return std::optional<double>(it->get<double>());
+}
+
+std::expected<std::string, HttpError> write_outlet(Services& s, const Exchange& ex,
+                                                   const Principal& p, const json& body) {
+    const std::string header = ex.header("X-Outlet-ID");
+    const std::string named = text_of(body, "outlet_id");
+    if (!header.empty() && !named.empty() && header != named)
+        return bad_request("outlet_id tidak sama dengan outlet yang dipilih");
+    const std::string outlet = header.empty() ? named : header;
+    if (outlet.empty()) return bad_request("Outlet belum dipilih");
+    auto ok = s.store.read([&](Db& db) { return user_has_outlet(db, p, outlet); });
+    if (!ok) return std::unexpected(ok.error());
+    if (!*ok) return forbidden("Anda tidak punya akses ke outlet ini");
+    return outlet;
+}
+
+json money_json(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9e15)
+        return static_cast<int64_t>(v);
+    return v;
+}
+
+std::string text_of(const json& obj, const char* key) {
+    if (!obj.is_object()) return {};
+    const auto it = obj.find(key);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace quilby::server

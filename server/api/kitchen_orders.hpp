@@ -1,0 +1,59 @@
+#pragma once
+// Kitchen orders: dine-in orders the cashier sends to the kitchen before payment. The service
+// keeps each as a pending transaction of its table; completing it sells it (stock goes down
+// once, the table goes to "cleaning"). Every change enters the change feed. All functions run
+// inside the caller's write transaction.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/change_feed.hpp"
+#include "api/principal.hpp"
+#include "http/exchange.hpp"
+
+namespace quilby::server {
+
+struct OrderLine {
+    std::string variant_id;
+    double quantity = 0;
+    std::optional<std::string> notes;
+};
+
+// `items`: [{variant_id, quantity, notes?}], at least one, quantities above 0.
+std::expected<std::vector<OrderLine>, HttpError> parse_order_lines(const json& body);
+
+// Appends the lines to the order (prices from the catalogue) and feeds them.
+std::expected<void, HttpError> add_order_lines(Db& db, ChangeFeed& feed, const std::string& org_id,
+                                               const std::string& outlet_id,
+                                               const std::string& txn_id,
+                                               const std::vector<OrderLine>& lines,
+                                               const std::string& now_iso);
+
+// Sets subtotal, tax and total from the lines and the outlet's tax settings; feeds the order.
+std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
+                                                    const std::string& org_id,
+                                                    const std::string& outlet_id,
+                                                    const std::string& txn_id);
+
+// A pending order of the organisation at an outlet the user works in, or the refusal
+// ("voided" and completed orders are 409).
+std::expected<std::string, HttpError> pending_order_outlet(Db& db, const Principal& p,
+                                                           const std::string& txn_id);
+
+enum class StockShortfall {
+    refuse,  // the cashier's request: 409 "insufficient_stock", nothing changes
+    clamp,   // a sale the device already made offline: stock stops at 0
+};
+
+struct Completion {
+    std::optional<std::string> completed_at;  // the device's time; else now
+    StockShortfall shortfall = StockShortfall::refuse;
+    int64_t seen = 0;  // the device's clock value, when pushed
+    int64_t crdt = 0;
+};
+
+std::expected<void, HttpError> complete_order(Db& db, ChangeFeed& feed, const Principal& p,
+                                              const std::string& txn_id, const std::string& now_iso,
+                                              const Completion& how);
+
+}  // namespace quilby::server

@@ -1,0 +1,210 @@
+// Kitchen orders as the cashier sends and continues them, and the transaction reads and
+// completion the checkout calls.
+#include <fmt/format.h>
+
+#include "api/api.hpp"
+#include "api/cashier_common.hpp"
+#include "api/cashier_tables.hpp"
+#include "api/kitchen_orders.hpp"
+#include "core/crypto.hpp"
+#include "core/time_text.hpp"
+
+namespace quilby::server {
+namespace {
+
+const SyncTable& txn_table() { return *snapshot_table("transactions"); }
+
+std::string transaction_number(const std::string& outlet_code, int64_t now_ms) {
+    std::string day = iso_utc(now_ms).substr(0, 10);
+    std::erase(day, '-');
+    return fmt::format("TRX-{}-{}-{}", outlet_code.empty() ? "0000" : outlet_code, day,
+                       random_uuid().substr(0, 4));
+}
+
+Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto outlet = write_outlet(s, ex, p, *body);
+    if (!outlet) return std::unexpected(outlet.error());
+    auto lines = parse_order_lines(*body);
+    if (!lines) return std::unexpected(lines.error());
+    const std::string table_id = text_of(*body, "table_id");
+    if (table_id.empty()) return unprocessable("Pilih meja untuk kirim ke dapur");
+    auto guests = optional_int(*body, "guest_count");
+    if (!guests) return std::unexpected(guests.error());
+    const std::string customer = text_of(*body, "customer_id");
+    const std::string notes = text_of(*body, "notes");
+    const std::string now = iso_utc(s.now());
+
+    auto answer = write_with_feed(
+        s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
+            auto table = db.one(
+                "SELECT t.table_number, t.status, t.current_transaction_id, o.code FROM fnb_tables "
+                "t "
+                "JOIN outlets o ON o.id = t.outlet_id WHERE t.id = ? AND t.org_id = ? AND "
+                "t.outlet_id = ? AND t.is_active = 1",
+                {table_id, p.org_id, *outlet});
+            if (!table) return internal(table.error());
+            if (!*table) return not_found("Meja tidak ditemukan");
+            if ((*table)->text(1) != "available" || !(*table)->null(2))
+                return conflict("Meja " + (*table)->text(0) + " sedang dipakai");
+            if (!customer.empty()) {
+                auto c = db.one("SELECT 1 FROM customers WHERE id = ? AND org_id = ?",
+                                {customer, p.org_id});
+                if (!c) return internal(c.error());
+                if (!*c) return unprocessable("Pelanggan tidak ditemukan");
+            }
+            const std::string id = random_uuid();
+            const int64_t hlc = feed.draw();
+            const json row = {
+                {"id", id},
+                {"org_id", p.org_id},
+                {"outlet_id", *outlet},
+                {"user_id", p.user_id},
+                {"customer_id", customer.empty() ? json() : json(customer)},
+                {"transaction_number", transaction_number((*table)->text(3), s.now())},
+                {"status", "pending"},
+                {"type", "sale"},
+                {"table_number", (*table)->text(0)},
+                {"table_id", table_id},
+                {"guest_count", guests->value_or(0)},
+                {"order_type", "dine_in"},
+                {"notes", notes.empty() ? json() : json(notes)},
+                {"source", "pos"},
+                {"crdt_clock", hlc},
+                {"hlc_timestamp", hlc},
+                {"is_synced", 1},
+                {"created_at", now}};
+            if (auto r = write_row(db, txn_table(), row, p.org_id, std::nullopt, now); !r)
+                return internal(r.error());
+            if (auto f = feed.row_at(txn_table(), id, "insert", *outlet, hlc); !f)
+                return internal(f.error());
+            if (auto r = add_order_lines(db, feed, p.org_id, *outlet, id, *lines, now); !r)
+                return std::unexpected(r.error());
+            if (auto r = refresh_order_totals(db, feed, p.org_id, *outlet, id); !r)
+                return std::unexpected(r.error());
+            auto seat = db.run(
+                "UPDATE fnb_tables SET status = 'occupied', current_transaction_id = ?, "
+                "occupied_at = ?, occupied_by = ?, guest_count = ?, updated_at = ? WHERE id = ?",
+                {id, now, p.user_id, guests->value_or(0), now, table_id});
+            if (!seat) return internal(seat.error());
+            if (auto f = feed.row(fnb_tables_table(), table_id, "update", *outlet); !f)
+                return internal(f.error());
+            auto stored = read_row(db, txn_table(), id);
+            if (!stored || !*stored) return internal("order vanished");
+            return **stored;
+        });
+    if (!answer) return std::unexpected(answer.error());
+    return Reply::of(*answer, 201);
+}
+
+Outcome add_items(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto lines = parse_order_lines(*body);
+    if (!lines) return std::unexpected(lines.error());
+    const std::string id = ex.params.at("id");
+    const std::string now = iso_utc(s.now());
+    auto added = write_with_feed(
+        s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
+            auto outlet = pending_order_outlet(db, p, id);
+            if (!outlet) return std::unexpected(outlet.error());
+            if (auto r = add_order_lines(db, feed, p.org_id, *outlet, id, *lines, now); !r)
+                return std::unexpected(r.error());
+            if (auto r = refresh_order_totals(db, feed, p.org_id, *outlet, id); !r)
+                return std::unexpected(r.error());
+            return json{{"message", "Item ditambahkan"}, {"id", id}};
+        });
+    if (!added) return std::unexpected(added.error());
+    return Reply::of(*added);
+}
+
+Outcome remove_item(Services& s, Exchange& ex, const Principal& p) {
+    const std::string id = ex.params.at("id");
+    const std::string item = ex.params.at("itemId");
+    auto removed = write_with_feed(
+        s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
+            auto outlet = pending_order_outlet(db, p, id);
+            if (!outlet) return std::unexpected(outlet.error());
+            const SyncTable& items = *snapshot_table("transaction_items");
+            auto row = read_row(db, items, item);
+            if (!row) return internal(row.error());
+            if (!*row || (**row).value("transaction_id", "") != id)
+                return not_found("Item tidak ditemukan");
+            if (auto f = feed.removed(items, item, *outlet, **row); !f) return internal(f.error());
+            if (auto d = db.run("DELETE FROM transaction_items WHERE id = ?", {item}); !d)
+                return internal(d.error());
+            if (auto t = refresh_order_totals(db, feed, p.org_id, *outlet, id); !t)
+                return std::unexpected(t.error());
+            return json{{"message", "Item dihapus"}};
+        });
+    if (!removed) return std::unexpected(removed.error());
+    return Reply::of(*removed);
+}
+
+Outcome read_transaction(Services& s, Exchange& ex, const Principal& p) {
+    const std::string id = ex.params.at("id");
+    return s.store.read([&](Db& db) -> Outcome {
+        auto row = read_row(db, txn_table(), id);
+        if (!row) return internal(row.error());
+        if (!*row || (**row).value("org_id", "") != p.org_id) return not_found();
+        json txn = **row;
+        auto ok = user_has_outlet(db, p, txn.value("outlet_id", ""));
+        if (!ok) return std::unexpected(ok.error());
+        if (!*ok) return not_found();
+        for (const auto& [key, table] :
+             {std::pair{"items", "transaction_items"}, std::pair{"payments", "payments"}}) {
+            const SyncTable& t = *snapshot_table(table);
+            auto rows = db.all(
+                select_columns(t) + " WHERE transaction_id = ? ORDER BY " +
+                    (std::string(table) == "payments" ? "created_at" : "sort_order") + ", rowid",
+                {id});
+            if (!rows) return internal(rows.error());
+            json list = json::array();
+            for (const auto& r : *rows) list.push_back(row_json(t, r));
+            txn[key] = std::move(list);
+        }
+        auto names = db.one(
+            "SELECT (SELECT name FROM users WHERE id = ?), (SELECT name FROM customers WHERE id = "
+            "?)",
+            {txn.value("user_id", ""),
+             txn["customer_id"].is_string() ? txn["customer_id"].get<std::string>() : ""});
+        if (!names) return internal(names.error());
+        txn["user_name"] = (*names)->null(0) ? json() : json((*names)->text(0));
+        txn["customer_name"] = (*names)->null(1) ? json() : json((*names)->text(1));
+        return Reply::of(txn);
+    });
+}
+
+Outcome complete(Services& s, Exchange& ex, const Principal& p) {
+    const std::string id = ex.params.at("id");
+    const std::string now = iso_utc(s.now());
+    auto done = write_with_feed(
+        s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
+            if (auto r = complete_order(db, feed, p, id, now, Completion{}); !r)
+                return std::unexpected(r.error());
+            auto stored = read_row(db, txn_table(), id);
+            if (!stored || !*stored) return internal("order vanished");
+            return **stored;
+        });
+    if (!done) return std::unexpected(done.error());
+    return Reply::of(*done);
+}
+
+}  // namespace
+
+void register_order_routes(Api& api) {
+    Services& s = api.services();
+    api.authed(http::verb::post, "/orders/send-to-kitchen",
+               [&s](Exchange& ex, const Principal& p) { return send_to_kitchen(s, ex, p); });
+    api.authed(http::verb::post, "/orders/:id/add-items",
+               [&s](Exchange& ex, const Principal& p) { return add_items(s, ex, p); });
+    api.authed(http::verb::post, "/orders/:id/remove-item/:itemId",
+               [&s](Exchange& ex, const Principal& p) { return remove_item(s, ex, p); });
+    api.authed(http::verb::get, "/transactions/:id",
+               [&s](Exchange& ex, const Principal& p) { return read_transaction(s, ex, p); });
+    api.authed(http::verb::post, "/transactions/:id/complete",
+               [&s](Exchange& ex, const Principal& p) { return complete(s, ex, p); });
+}
+
+}  // namespace quilby::server
