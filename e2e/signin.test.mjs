@@ -7,88 +7,16 @@
 // this journey on that port.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import net from 'node:net';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
-import { buildDir, invokeFromPage, startProgram } from './lib/program.mjs';
+import { cloudPort, demo, demoUser, startCloud } from './lib/cloud.mjs';
+import { invokeFromPage, startProgram } from './lib/program.mjs';
+import { byText, menuLabels, screenshot, userName, waitForShell } from './lib/steps.mjs';
 
-const root = path.resolve(import.meta.dirname, '..');
-const demo = JSON.parse(readFileSync(path.join(root, 'server', 'seed', 'demo.json'), 'utf8'));
-const cashier = demo.users.find((u) => u.key === 'cashier');
-const owner = demo.users.find((u) => u.key === 'owner');
-const shots = process.env.QUILBY_E2E_SHOTS ?? os.tmpdir();
-
-function cloudPort() {
-  const cache = readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
-  const base = /^QUILBY_API_BASE_URL:STRING=(.*)$/m.exec(cache)?.[1] ?? 'http://localhost:8080/api/v1';
-  const url = new URL(base);
-  if (url.hostname !== 'localhost' && url.hostname !== '127.0.0.1') throw new Error(`the build talks to ${base}, not to a local server`);
-  return Number(url.port || (url.protocol === 'https:' ? 443 : 80));
-}
-
-function portFree(port) {
-  return new Promise((resolve) => {
-    const probe = net.createServer();
-    probe.once('error', () => resolve(false));
-    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
-  });
-}
-
-async function startCloud(port) {
-  if (!(await portFree(port))) throw new Error(`port ${port} of the build's cloud address is in use; stop what listens there`);
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'quilby-e2e-cloud-'));
-  const child = spawn(path.join(buildDir, 'server', 'quilby-server'), ['--port', String(port), '--db', path.join(dir, 'server.db'), '--test'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('quilby-server did not start')), 20000);
-    child.stdout.on('data', (d) => {
-      if (String(d).includes('listening on')) {
-        clearTimeout(timer);
-        resolve();
-      }
-    });
-    child.once('exit', (code) => reject(new Error(`quilby-server exited with ${code}`)));
-  });
-  child.stdout.resume();
-  return {
-    apiBaseUrl: `http://127.0.0.1:${port}/api/v1`,
-    stop() {
-      child.kill('SIGTERM');
-      rmSync(dir, { recursive: true, force: true });
-    },
-  };
-}
-
-const byText = (tag, text) => By.xpath(`//${tag}[normalize-space(.)=${JSON.stringify(text)}]`);
-
-async function waitForShell(driver) {
-  await driver.wait(until.elementLocated(By.css('nav[aria-label="Menu utama"]')), 60000);
-}
-
-async function userName(driver) {
-  return driver.executeScript('return document.querySelector("[data-testid=user-name]")?.textContent ?? null');
-}
-
-async function menuLabels(driver) {
-  return driver.executeScript(
-    'return [...document.querySelectorAll("nav[aria-label=\\"Menu utama\\"] [data-group]")].map((g) => g.getAttribute("data-group"))',
-  );
-}
-
-async function screenshot(driver, name) {
-  const file = path.join(shots, `${name}.png`);
-  writeFileSync(file, await driver.takeScreenshot(), 'base64');
-  try {
-    execFileSync('/usr/bin/import', ['-window', 'root', path.join(shots, `${name}-screen.png`)]);
-  } catch {
-    // No X screen to grab (the page's own picture is kept).
-  }
-  return file;
-}
+const cashier = demoUser('cashier');
+const owner = demoUser('owner');
 
 let cloud;
 let dataHome;
@@ -101,7 +29,7 @@ before(async () => {
 
 after(async () => {
   await program?.stop({ keepData: true });
-  cloud?.stop();
+  await cloud?.stop();
   if (dataHome) rmSync(dataHome, { recursive: true, force: true });
 });
 
