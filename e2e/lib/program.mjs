@@ -1,7 +1,7 @@
 // Starts the real program under WebKitWebDriver with a private data folder and hands back a
 // selenium session driving its window "main".
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -35,6 +35,31 @@ async function waitForPort(port, timeoutMs) {
   throw new Error(`nothing listens on port ${port}`);
 }
 
+/** Every process below `pid`: the program WebKitWebDriver started and its web processes. */
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      // The process ended while we looked.
+    }
+  }
+  const found = [];
+  const walk = (p) => {
+    for (const c of children.get(p) ?? []) {
+      found.push(c);
+      walk(c);
+    }
+  };
+  walk(pid);
+  return found;
+}
+
 export async function startProgram({ env = {}, dataHome } = {}) {
   const home = dataHome ?? mkdtempSync(path.join(os.tmpdir(), 'quilby-e2e-'));
   const port = await freePort();
@@ -57,12 +82,21 @@ export async function startProgram({ env = {}, dataHome } = {}) {
     dataHome: home,
     driverLog: () => driverLog,
     async stop({ keepData = false } = {}) {
-      try {
-        await driver.quit();
-      } catch {
+      // A driver that no longer answers must not keep the journey's process alive.
+      const quit = driver.quit().catch(() => {
         // The window may already be gone.
+      });
+      await Promise.race([quit, new Promise((r) => setTimeout(r, 10000).unref())]);
+      for (const pid of descendants(driverProcess.pid)) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // Already gone.
+        }
       }
-      driverProcess.kill();
+      driverProcess.kill('SIGKILL');
+      driverProcess.stderr.destroy();
+      driverProcess.unref();
       if (!keepData && !dataHome) rmSync(home, { recursive: true, force: true });
     },
   };
