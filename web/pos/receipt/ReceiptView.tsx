@@ -53,7 +53,7 @@ export function ReceiptView({ txn, pay, template: given }: { txn: ReceiptTransac
       <Rule />
       <Row label="Subtotal" value={formatCurrency(f.subtotal)} />
       {f.otherDiscount > 0 && <Row label="Diskon" value={`-${formatCurrency(f.otherDiscount)}`} />}
-      {f.tax > 0 && <Row label="PPN" value={formatCurrency(f.tax)} />}
+      {f.tax > 0 && <Row label={pay.taxLabel ?? 'PPN'} value={formatCurrency(f.tax)} />}
       {f.promoDiscount > 0 && <Row label="Diskon Promo" value={`-${formatCurrency(f.promoDiscount)}`} />}
       {f.pointsDiscount > 0 && <Row label={`Diskon Poin (${f.pointsUsed})`} value={`-${formatCurrency(f.pointsDiscount)}`} />}
       <div className="my-1 border-t border-gray-400" />

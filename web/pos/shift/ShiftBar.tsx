@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import toast from 'react-hot-toast';
+import { useConnectivityStore } from '../../cloud/connectivity';
 import { useAuthStore } from '../../shell/auth_store';
 import { formatCurrency } from '../../shell/ui/MoneyFormat';
 import { serverError } from '../api_errors';
@@ -21,8 +22,16 @@ export function ShiftBar() {
     return () => clearInterval(timer);
   }, []);
 
+  // Sales pushed since the last poll (after a reconnection, say) change the shift's figures.
+  const isConnected = useConnectivityStore((st) => st.isConnected);
+  useEffect(() => {
+    if (isConnected) void refreshShift();
+  }, [isConnected]);
+
   const startClose = async () => {
-    if (shift) setCashSales(await shiftCashSales(shift, outletId, userId));
+    await refreshShift();
+    const current = useShiftStore.getState().shift;
+    if (current) setCashSales(await shiftCashSales(current, outletId, userId));
     setDialog('close');
   };
 
