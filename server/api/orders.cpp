@@ -172,6 +172,15 @@ Outcome read_transaction(Services& s, Exchange& ex, const Principal& p) {
         if (!names) return internal(names.error());
         txn["user_name"] = (*names)->null(0) ? json() : json((*names)->text(0));
         txn["customer_name"] = (*names)->null(1) ? json() : json((*names)->text(1));
+        auto comp = db.one(
+            "SELECT category, reason_note, approver_name FROM complimentary_marks WHERE "
+            "transaction_id = ?",
+            {id});
+        if (!comp) return internal(comp.error());
+        txn["is_complimentary"] = comp->has_value();
+        txn["comp_category"] = *comp ? json((*comp)->text(0)) : json();
+        txn["comp_reason_note"] = *comp && !(*comp)->null(1) ? json((*comp)->text(1)) : json();
+        txn["comp_approver_name"] = *comp && !(*comp)->null(2) ? json((*comp)->text(2)) : json();
         return Reply::of(txn);
     });
 }

@@ -1,8 +1,15 @@
 // What the checkout reads about payment: the methods on offer, the shop's static QRIS image
 // per outlet, and the receipt template. Stored per organisation (outlet '' ) or per outlet in
 // payment_settings; sensible defaults when nothing is stored.
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+#include <vector>
+
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
+#include "api/gateway_methods.hpp"
 
 namespace quilby::server {
 namespace {
@@ -27,12 +34,71 @@ std::expected<std::optional<json>, HttpError> setting(Db& db, const std::string&
     return std::optional<json>(std::move(v));
 }
 
+// The digital methods of the payment-method settings, in their order. The settings store the
+// enabled ids under "payment_methods" (`methods`); with nothing stored all of them are on.
+struct DigitalMethod {
+    std::string_view id, name, category;
+};
+constexpr std::array<DigitalMethod, 7> DIGITAL_METHODS{{
+    {"qris", "QRIS", "qris"},
+    {"gopay", "GoPay", "ewallet"},
+    {"shopeepay", "ShopeePay", "ewallet"},
+    {"bank_bca", "BCA Virtual Account", "va"},
+    {"bank_bni", "BNI Virtual Account", "va"},
+    {"bank_bri", "BRI Virtual Account", "va"},
+    {"bank_mandiri", "Mandiri Virtual Account", "va"},
+}};
+
+std::vector<std::string> enabled_ids(const std::optional<json>& stored) {
+    std::vector<std::string> out;
+    const json* list = nullptr;
+    if (stored && stored->is_array()) list = &*stored;
+    if (stored && stored->is_object() && stored->contains("methods") &&
+        (*stored)["methods"].is_array())
+        list = &(*stored)["methods"];
+    if (!list) {
+        for (const auto& m : DIGITAL_METHODS) out.emplace_back(m.id);
+        return out;
+    }
+    for (const auto& id : *list)
+        if (id.is_string()) out.push_back(id.get<std::string>());
+    return out;
+}
+
+// The counter's methods as stored, then each enabled digital method under the id the checkout
+// charges it by ("gopay" is "ewallet_gopay"), so no digital id reaches the checkout that it
+// could not charge.
 Outcome methods(Services& s, Exchange&, const Principal& p) {
     return s.store.read([&](Db& db) -> Outcome {
         auto stored = setting(db, p.org_id, "", "methods");
         if (!stored) return std::unexpected(stored.error());
+        auto enabled = setting(db, p.org_id, "", "payment_methods");
+        if (!enabled) return std::unexpected(enabled.error());
         const json list = *stored && (*stored)->is_array() ? **stored : DEFAULT_METHODS;
-        return Reply::of({{"methods", list}});
+        json out = json::array();
+        std::set<std::string> seen;
+        auto add = [&](json m) {
+            const std::string id = text_of(m, "id");
+            if (id.empty() || !seen.insert(id).second) return;
+            out.push_back(std::move(m));
+        };
+        for (json m : list) {
+            if (!m.is_object()) continue;
+            if (auto checkout = gateway_checkout_id(text_of(m, "id"))) m["id"] = *checkout;
+            add(std::move(m));
+        }
+        for (const auto& id : enabled_ids(*enabled)) {
+            const auto checkout = gateway_checkout_id(id);
+            if (!checkout) continue;  // a counter method: the stored list decides it
+            const auto known = std::find_if(DIGITAL_METHODS.begin(), DIGITAL_METHODS.end(),
+                                            [&](const DigitalMethod& m) { return m.id == id; });
+            const bool listed = known != DIGITAL_METHODS.end();
+            add({{"id", *checkout},
+                 {"name", listed ? std::string(known->name) : id},
+                 {"enabled", true},
+                 {"category", listed ? std::string(known->category) : "digital"}});
+        }
+        return Reply::of({{"methods", out}});
     });
 }
 

@@ -53,10 +53,9 @@ describe('the status poll', () => {
   });
 });
 
-// The real server's gateway. Until its routes exist these tests say so and skip.
+// The real server's gateway, each status set by its test control.
 describe('against the real server', () => {
   let outletId = '';
-  let gatewayMissing: string | null = null;
   let variantId = '';
 
   beforeAll(async () => {
@@ -66,43 +65,39 @@ describe('against the real server', () => {
     localStorage.setItem(TOKEN_KEY, owner.access_token);
     localStorage.setItem(ORG_ID_KEY, owner.user.org_id);
     localStorage.setItem(OUTLET_KEY, outletId);
-    const probe = await fetch(`${apiBaseUrl}/xendit-pos/payments/none/status`, { headers: { Authorization: `Bearer ${owner.access_token}`, 'X-Org-ID': owner.user.org_id } });
-    const txns = await fetch(`${apiBaseUrl}/transactions`, { method: 'POST', headers: { Authorization: `Bearer ${owner.access_token}`, 'X-Org-ID': owner.user.org_id, 'Content-Type': 'application/json' }, body: '{}' });
-    if (probe.status === 404 || txns.status === 404) gatewayMissing = 'the server has no gateway or transaction routes yet';
-    const products = await api.get('/products', { params: { per_page: 1 } }).catch(() => null);
-    const first = (products?.data as { data?: { variants?: { id: string }[] }[] } | null)?.data?.[0];
-    variantId = first?.variants?.[0]?.id ?? '';
+    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as { data: { variant_id: string }[] };
+    variantId = stock.data[0].variant_id;
+    expect(variantId).toBeTruthy();
   });
 
   afterAll(() => localStorage.clear());
 
   const control = (id: string, status: string) => api.post(`/test/gateway/${encodeURIComponent(id)}/status`, { status });
+  const line = (qty: number, id = variantId) => ({ variantId: id, productId: '', categoryId: null, name: '', variantName: '', price: 0, qty });
+  const sale = (items: ReturnType<typeof line>[]) => ({ outletId, customerId: null, orderType: 'takeaway' as const, tableNumber: '', guestCount: 0, notes: '', items });
+  const totalOf = async (txnId: string) => Number(((await api.get(`/transactions/${txnId}`)).data as { total: number }).total);
 
-  it.for(['PAID', 'EXPIRED', 'FAILED'])('a charge marked %s is read as such', async (status, ctx) => {
-    if (gatewayMissing) return ctx.skip(gatewayMissing);
-    const memory = freshGatewayMemory();
-    const txnId = await ensureServerTransaction({ outletId, customerId: null, orderType: 'takeaway', tableNumber: '', guestCount: 0, notes: '', items: variantId ? [{ variantId, productId: '', categoryId: null, name: '', variantName: '', price: 0, qty: 1 }] : [] }, memory);
-    const charge = await createCharge({ outletId, txnId, method: 'qris', amount: 25000 });
-    expect(charge.qrString).toBeTruthy();
+  it.for(['PAID', 'EXPIRED', 'FAILED'])('a charge marked %s is read as such', async (status) => {
+    const txnId = await ensureServerTransaction(sale([line(1)]), freshGatewayMemory());
+    const charge = await createCharge({ outletId, txnId, method: 'qris', amount: await totalOf(txnId) });
+    expect(charge.qrString).toMatch(/^000201/);
     expect(await checkCharge(charge.orderId)).toBe('PENDING');
     await control(charge.orderId, status);
     expect(await checkCharge(charge.orderId)).toBe(status);
   });
 
-  it('a retried attempt reuses the server transaction it made and posts only the missing lines', async (ctx) => {
-    if (gatewayMissing) return ctx.skip(gatewayMissing);
+  it('a retried attempt reuses the server transaction it made and posts only the missing lines', async () => {
     const memory = freshGatewayMemory();
-    const good = { variantId, productId: '', categoryId: null, name: '', variantName: '', price: 0, qty: 1 };
-    const input = { outletId, customerId: null, orderType: 'takeaway' as const, tableNumber: '', guestCount: 0, notes: '', items: [good, { ...good, variantId: 'no-such-variant' }] };
-    await expect(ensureServerTransaction(input, memory)).rejects.toBeTruthy();
+    await expect(ensureServerTransaction(sale([line(1), line(1, 'no-such-variant')]), memory)).rejects.toBeTruthy();
     const first = memory.serverTxnId;
     expect(first).toBeTruthy();
     expect(memory.itemsPosted).toBe(1);
-    const retried = await ensureServerTransaction({ ...input, items: [good, good] }, memory);
+    const retried = await ensureServerTransaction(sale([line(1), line(1)]), memory);
     expect(retried).toBe(first);
     const txn = (await api.get(`/transactions/${retried}`)).data as { items?: { quantity: number }[] };
     expect((txn.items ?? []).reduce((s, i) => s + Number(i.quantity), 0)).toBe(2);
-    const charge = await createCharge({ outletId, txnId: retried, method: 'va_bca', amount: 10000 });
+    const charge = await createCharge({ outletId, txnId: retried, method: 'va_bca', amount: await totalOf(retried) });
     expect(charge.accountNumber).toBeTruthy();
+    expect(charge.bankName).toBe('BCA');
   });
 });

@@ -54,7 +54,7 @@ export function VoidRefundPanel({ kind, txnId, number, total, threshold, onDone,
   const askRemote = async () => {
     if (kind === 'void' && reason.trim().length < 3) return void toast.error('Isi alasan void dulu (min 3 karakter)');
     try {
-      const id = await requestApproval(kind === 'void' ? 'void_transaction' : 'refund_transaction', `${kind} ${rupiah(total)} (${number})`);
+      const id = await requestApproval(kind === 'void' ? 'void_transaction' : 'refund_transaction', `${kind} ${rupiah(total)} (${number})`, txnId);
       setRejected(false);
       setWaiting(id);
       stop.current = watchApproval(id, (end) => {

@@ -96,8 +96,9 @@ export async function refundOrder(id: string, authority: Authority): Promise<voi
   await api.post(`/transactions/${encodeURIComponent(id)}/refund`, authorityBody(authority));
 }
 
-export async function requestApproval(surface: 'void_transaction' | 'refund_transaction', actionLabel: string): Promise<string> {
-  const res = await api.post('/pin-approval/request', { surface, action_label: actionLabel });
+/** The request names its transaction: the service grants the approval for that sale only. */
+export async function requestApproval(surface: 'void_transaction' | 'refund_transaction', actionLabel: string, transactionId: string): Promise<string> {
+  const res = await api.post('/pin-approval/request', { surface, action_label: actionLabel, transaction_id: transactionId });
   return String((res.data as { id?: unknown }).id ?? '');
 }
 
