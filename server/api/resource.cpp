@@ -30,20 +30,20 @@ void strip_reserved(json& body) {
         body.erase(key);
 }
 
-std::expected<void, HttpError> allowed(const ResourceSpec& spec, const Principal& p,
+std::expected<void, HttpError> allowed(const ResourceSpec& family, const Principal& p,
                                        ResourceOp op) {
-    if (spec.guard) return spec.guard(p, op);
+    if (family.guard) return family.guard(p, op);
     return {};
 }
 
-std::expected<Row, HttpError> load(Db& db, const ResourceSpec& spec, const Principal& p,
+std::expected<Row, HttpError> load(Db& db, const ResourceSpec& family, const Principal& p,
                                    const std::string& id) {
     auto row = db.one(std::string("SELECT ") + std::string(COLUMNS) +
                           " FROM records WHERE id = ? AND kind = ? AND org_id = ?",
-                      {id, spec.kind, p.org_id});
+                      {id, family.kind, p.org_id});
     if (!row) return internal(row.error());
     if (!*row) return not_found();
-    if (spec.outlet_scoped && !(*row)->null(1)) {
+    if (family.outlet_scoped && !(*row)->null(1)) {
         auto ok = user_has_outlet(db, p, (*row)->text(1));
         if (!ok) return std::unexpected(ok.error());
         if (!*ok) return not_found();
@@ -51,10 +51,10 @@ std::expected<Row, HttpError> load(Db& db, const ResourceSpec& spec, const Princ
     return std::move(**row);
 }
 
-void publish(Services& s, const ResourceSpec& spec, const Principal& p, std::string_view action,
+void publish(Services& s, const ResourceSpec& family, const Principal& p, std::string_view action,
              const std::string& id) {
-    if (!spec.event.empty())
-        s.hub.publish(p.org_id, {{"type", spec.event}, {"action", action}, {"id", id}});
+    if (!family.event.empty())
+        s.hub.publish(p.org_id, {{"type", family.event}, {"action", action}, {"id", id}});
 }
 
 }  // namespace
@@ -101,13 +101,13 @@ json record_json(const Row& row) {
 }
 
 std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
-                                            const ResourceSpec& spec, const OutletScope& scope,
+                                            const ResourceSpec& family, const OutletScope& scope,
                                             const std::string& org_id) {
     auto paging = parse_paging(ex);
     if (!paging) return std::unexpected(paging.error());
     std::string where = " FROM records WHERE kind = ? AND org_id = ?";
-    SqlArgs args{spec.kind, org_id};
-    if (spec.outlet_scoped && scope.outlet_id) {
+    SqlArgs args{family.kind, org_id};
+    if (family.outlet_scoped && scope.outlet_id) {
         where += " AND outlet_id = ?";
         args.emplace_back(*scope.outlet_id);
     }
@@ -115,14 +115,14 @@ std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
         where += " AND status = ?";
         args.emplace_back(*status);
     }
-    for (const auto& field : spec.filters) {
+    for (const auto& field : family.filters) {
         if (auto v = ex.query_value(field); v && !v->empty()) {
             where += " AND CAST(json_extract(data, ?) AS TEXT) = ?";
             args.emplace_back(json_path(field));
             args.emplace_back(*v);
         }
     }
-    if (auto term = ex.query_value("search"); term && !term->empty() && !spec.search.empty()) {
+    if (auto term = ex.query_value("search"); term && !term->empty() && !family.search.empty()) {
         std::string pattern = "%";
         for (const char c : *term) {
             if (c == '%' || c == '_' || c == '\\') pattern += '\\';
@@ -130,10 +130,10 @@ std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
         }
         pattern += '%';
         where += " AND (";
-        for (size_t i = 0; i < spec.search.size(); ++i) {
+        for (size_t i = 0; i < family.search.size(); ++i) {
             where += i ? " OR " : "";
             where += "json_extract(data, ?) LIKE ? ESCAPE '\\'";
-            args.emplace_back(json_path(spec.search[i]));
+            args.emplace_back(json_path(family.search[i]));
             args.emplace_back(pattern);
         }
         where += ")";
@@ -143,9 +143,9 @@ std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
         if (!total) return internal(total.error());
         std::string order = " ORDER BY created_at DESC, id";
         SqlArgs page_args = args;
-        if (!spec.sort_field.empty()) {
+        if (!family.sort_field.empty()) {
             order = " ORDER BY json_extract(data, ?), id";
-            page_args.emplace_back(json_path(spec.sort_field));
+            page_args.emplace_back(json_path(family.sort_field));
         }
         page_args.emplace_back(paging->per_page);
         page_args.emplace_back(paging->offset());
@@ -159,43 +159,43 @@ std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
     });
 }
 
-void register_resource(Api& api, ResourceSpec spec_in) {
-    const auto spec = std::make_shared<const ResourceSpec>(std::move(spec_in));
+void register_resource(Api& api, ResourceSpec family_in) {
+    const auto family = std::make_shared<const ResourceSpec>(std::move(family_in));
     Services& s = api.services();
-    const ScopeRule list_rule{spec->outlet_scoped, spec->all_outlets_list};
-    const ScopeRule write_rule{spec->outlet_scoped, false};
+    const ScopeRule list_rule{family->outlet_scoped, family->all_outlets_list};
+    const ScopeRule write_rule{family->outlet_scoped, false};
 
-    api.authed(http::verb::get, spec->path,
-               [&s, spec, list_rule](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = allowed(*spec, p, ResourceOp::list); !ok)
+    api.authed(http::verb::get, family->path,
+               [&s, family, list_rule](Exchange& ex, const Principal& p) -> Outcome {
+                   if (auto ok = allowed(*family, p, ResourceOp::list); !ok)
                        return std::unexpected(ok.error());
                    auto scope = outlet_scope(s, ex, p, list_rule);
                    if (!scope) return std::unexpected(scope.error());
-                   auto list = list_records(s, ex, *spec, *scope, p.org_id);
+                   auto list = list_records(s, ex, *family, *scope, p.org_id);
                    if (!list) return std::unexpected(list.error());
                    return Reply::of(*list);
                });
 
-    api.authed(http::verb::get, spec->path + "/:id",
-               [&s, spec](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = allowed(*spec, p, ResourceOp::read); !ok)
+    api.authed(http::verb::get, family->path + "/:id",
+               [&s, family](Exchange& ex, const Principal& p) -> Outcome {
+                   if (auto ok = allowed(*family, p, ResourceOp::read); !ok)
                        return std::unexpected(ok.error());
                    auto row =
-                       s.store.read([&](Db& db) { return load(db, *spec, p, ex.params.at("id")); });
+                       s.store.read([&](Db& db) { return load(db, *family, p, ex.params.at("id")); });
                    if (!row) return std::unexpected(row.error());
                    return Reply::of(record_json(*row));
                });
 
-    if (spec->read_only) return;
+    if (family->read_only) return;
 
     api.authed(
-        http::verb::post, spec->path,
-        [&s, spec, write_rule](Exchange& ex, const Principal& p) -> Outcome {
-            if (auto ok = allowed(*spec, p, ResourceOp::create); !ok)
+        http::verb::post, family->path,
+        [&s, family, write_rule](Exchange& ex, const Principal& p) -> Outcome {
+            if (auto ok = allowed(*family, p, ResourceOp::create); !ok)
                 return std::unexpected(ok.error());
             auto body = ex.json_body();
             if (!body) return std::unexpected(body.error());
-            for (const auto& field : spec->required) {
+            for (const auto& field : family->required) {
                 const auto it = body->find(field);
                 if (it == body->end() || !it->is_string() || it->get<std::string>().empty())
                     return unprocessable(field + " wajib diisi");
@@ -206,36 +206,36 @@ void register_resource(Api& api, ResourceSpec spec_in) {
             const std::string id = random_uuid();
             const std::string now = iso_utc(s.now());
             auto created = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                if (!spec->create_surface.empty())
-                    if (auto ok = require_approval(db, s, p, spec->create_surface); !ok)
+                if (!family->create_surface.empty())
+                    if (auto ok = require_approval(db, s, p, family->create_surface); !ok)
                         return std::unexpected(ok.error());
                 auto r = db.run(
                     "INSERT INTO records (id, org_id, outlet_id, kind, data, status, created_at, "
                     "updated_at) VALUES (?, ?, ?, ?, ?, 'active', ?, ?)",
-                    {id, p.org_id, spec->outlet_scoped ? SqlValue(scope->outlet_id) : SqlValue(),
-                     spec->kind, body->dump(), now, now});
+                    {id, p.org_id, family->outlet_scoped ? SqlValue(scope->outlet_id) : SqlValue(),
+                     family->kind, body->dump(), now, now});
                 if (!r) return internal(r.error());
-                auto row = load(db, *spec, p, id);
+                auto row = load(db, *family, p, id);
                 if (!row) return std::unexpected(row.error());
                 return record_json(*row);
             });
             if (!created) return std::unexpected(created.error());
-            publish(s, *spec, p, "created", id);
+            publish(s, *family, p, "created", id);
             return Reply::of(*created, 201);
         });
 
-    const auto update = [&s, spec](Exchange& ex, const Principal& p) -> Outcome {
-        if (auto ok = allowed(*spec, p, ResourceOp::update); !ok)
+    const auto update = [&s, family](Exchange& ex, const Principal& p) -> Outcome {
+        if (auto ok = allowed(*family, p, ResourceOp::update); !ok)
             return std::unexpected(ok.error());
         auto body = ex.json_body();
         if (!body) return std::unexpected(body.error());
         strip_reserved(*body);
         const std::string& id = ex.params.at("id");
         auto updated = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-            auto row = load(db, *spec, p, id);
+            auto row = load(db, *family, p, id);
             if (!row) return std::unexpected(row.error());
-            if (!spec->update_surface.empty())
-                if (auto ok = require_approval(db, s, p, spec->update_surface); !ok)
+            if (!family->update_surface.empty())
+                if (auto ok = require_approval(db, s, p, family->update_surface); !ok)
                     return std::unexpected(ok.error());
             json data = json::parse(row->text(2), nullptr, false);
             if (!data.is_object()) data = json::object();
@@ -243,56 +243,56 @@ void register_resource(Api& api, ResourceSpec spec_in) {
             auto r = db.run("UPDATE records SET data = ?, updated_at = ? WHERE id = ?",
                             {data.dump(), iso_utc(s.now()), id});
             if (!r) return internal(r.error());
-            auto fresh = load(db, *spec, p, id);
+            auto fresh = load(db, *family, p, id);
             if (!fresh) return std::unexpected(fresh.error());
             return record_json(*fresh);
         });
         if (!updated) return std::unexpected(updated.error());
-        publish(s, *spec, p, "updated", id);
+        publish(s, *family, p, "updated", id);
         return Reply::of(*updated);
     };
-    api.authed(http::verb::put, spec->path + "/:id", update);
-    api.authed(http::verb::patch, spec->path + "/:id", update);
+    api.authed(http::verb::put, family->path + "/:id", update);
+    api.authed(http::verb::patch, family->path + "/:id", update);
 
-    api.authed(http::verb::delete_, spec->path + "/:id",
-               [&s, spec](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = allowed(*spec, p, ResourceOp::remove); !ok)
+    api.authed(http::verb::delete_, family->path + "/:id",
+               [&s, family](Exchange& ex, const Principal& p) -> Outcome {
+                   if (auto ok = allowed(*family, p, ResourceOp::remove); !ok)
                        return std::unexpected(ok.error());
                    const std::string& id = ex.params.at("id");
                    auto removed = s.store.write([&](Db& db) -> std::expected<void, HttpError> {
-                       auto row = load(db, *spec, p, id);
+                       auto row = load(db, *family, p, id);
                        if (!row) return std::unexpected(row.error());
-                       if (!spec->delete_surface.empty())
-                           if (auto ok = require_approval(db, s, p, spec->delete_surface); !ok)
+                       if (!family->delete_surface.empty())
+                           if (auto ok = require_approval(db, s, p, family->delete_surface); !ok)
                                return std::unexpected(ok.error());
                        auto r = db.run("DELETE FROM records WHERE id = ?", {id});
                        if (!r) return internal(r.error());
                        return {};
                    });
                    if (!removed) return std::unexpected(removed.error());
-                   publish(s, *spec, p, "deleted", id);
+                   publish(s, *family, p, "deleted", id);
                    return Reply::of({{"success", true}, {"id", id}});
                });
 
-    for (const auto& action : spec->actions) {
-        api.authed(http::verb::post, spec->path + "/:id/" + action.name,
-                   [&s, spec, action](Exchange& ex, const Principal& p) -> Outcome {
-                       if (auto ok = allowed(*spec, p, ResourceOp::action); !ok)
+    for (const auto& action : family->actions) {
+        api.authed(http::verb::post, family->path + "/:id/" + action.name,
+                   [&s, family, action](Exchange& ex, const Principal& p) -> Outcome {
+                       if (auto ok = allowed(*family, p, ResourceOp::action); !ok)
                            return std::unexpected(ok.error());
                        const std::string& id = ex.params.at("id");
                        auto changed = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                           auto row = load(db, *spec, p, id);
+                           auto row = load(db, *family, p, id);
                            if (!row) return std::unexpected(row.error());
                            auto r =
                                db.run("UPDATE records SET status = ?, updated_at = ? WHERE id = ?",
                                       {action.status, iso_utc(s.now()), id});
                            if (!r) return internal(r.error());
-                           auto fresh = load(db, *spec, p, id);
+                           auto fresh = load(db, *family, p, id);
                            if (!fresh) return std::unexpected(fresh.error());
                            return record_json(*fresh);
                        });
                        if (!changed) return std::unexpected(changed.error());
-                       publish(s, *spec, p, action.name, id);
+                       publish(s, *family, p, action.name, id);
                        return Reply::of(*changed);
                    });
     }

@@ -48,11 +48,11 @@ std::expected<Paging, HttpError> parse_paging(const Exchange& ex);
 json paged(json data, int64_t total, const Paging& paging);
 
 std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
-                                            const ResourceSpec& spec, const OutletScope& scope,
+                                            const ResourceSpec& family, const OutletScope& scope,
                                             const std::string& org_id);
 // A record as the pages read it: its data with id, outlet_id, status and times.
 json record_json(const Row& row);  // columns: id, outlet_id, data, status, created_at, updated_at
 
-void register_resource(Api& api, ResourceSpec spec);
+void register_resource(Api& api, ResourceSpec family);
 
 }  // namespace quilby::server

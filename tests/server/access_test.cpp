@@ -11,17 +11,17 @@ namespace {
 ServerConfig with_notes() {
     ServerConfig config = test_config();
     config.extra_routes = [](Api& api) {
-        ResourceSpec spec;
-        spec.path = "/test-notes";
-        spec.kind = "test_notes";
-        spec.outlet_scoped = true;
-        spec.all_outlets_list = true;
-        spec.filters = {"color"};
-        spec.search = {"title"};
-        spec.required = {"title"};
-        spec.actions = {{"archive", "archived"}};
-        spec.delete_surface = "notes.delete";
-        register_resource(api, std::move(spec));
+        ResourceSpec family;
+        family.path = "/test-notes";
+        family.kind = "test_notes";
+        family.outlet_scoped = true;
+        family.all_outlets_list = true;
+        family.filters = {"color"};
+        family.search = {"title"};
+        family.required = {"title"};
+        family.actions = {{"archive", "archived"}};
+        family.delete_surface = "notes.delete";
+        register_resource(api, std::move(family));
     };
     return config;
 }
