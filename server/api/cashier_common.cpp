@@ -1,5 +1,10 @@
 #include "api/cashier_common.hpp"
 
+#include <fmt/format.h>
+
+#include "core/crypto.hpp"
+#include "core/time_text.hpp"
+
 namespace quilby::server {
 
 std::expected<std::optional<double>, HttpError> optional_number(const json& body,
@@ -35,6 +40,13 @@ std::string text_of(const json& obj, const char* key) {
     if (!obj.is_object()) return {};
     const auto it = obj.find(key);
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string transaction_number(const std::string& outlet_code, int64_t now_ms) {
+    std::string day = iso_utc(now_ms).substr(0, 10);
+    std::erase(day, '-');
+    return fmt::format("TRX-{}-{}-{}", outlet_code.empty() ? "0000" : outlet_code, day,
+                       random_uuid().substr(0, 4));
 }
 
 }  // namespace quilby::server

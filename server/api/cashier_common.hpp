@@ -22,5 +22,8 @@ inline double whole_rupiah(double v) { return std::round(v); }
 json money_json(double v);
 // A JSON member as text, empty when it is not text.
 std::string text_of(const json& obj, const char* key);
+// "TRX-" + outlet code + "-" + UTC date + "-" + 4 random hex characters, as the devices number
+// their sales.
+std::string transaction_number(const std::string& outlet_code, int64_t now_ms);
 
 }  // namespace quilby::server

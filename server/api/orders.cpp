@@ -16,13 +16,6 @@ namespace {
 
 const SyncTable& txn_table() { return *snapshot_table("transactions"); }
 
-std::string transaction_number(const std::string& outlet_code, int64_t now_ms) {
-    std::string day = iso_utc(now_ms).substr(0, 10);
-    std::erase(day, '-');
-    return fmt::format("TRX-{}-{}-{}", outlet_code.empty() ? "0000" : outlet_code, day,
-                       random_uuid().substr(0, 4));
-}
-
 Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());

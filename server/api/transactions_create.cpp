@@ -18,13 +18,6 @@ namespace {
 const SyncTable& txn_table() { return *snapshot_table("transactions"); }
 const SyncTable& payments_table() { return *snapshot_table("payments"); }
 
-std::string new_number(const std::string& outlet_code, int64_t now_ms) {
-    std::string day = iso_utc(now_ms).substr(0, 10);
-    std::erase(day, '-');
-    return fmt::format("TRX-{}-{}-{}", outlet_code.empty() ? "0000" : outlet_code, day,
-                       random_uuid().substr(0, 4));
-}
-
 json text_or_null(const std::string& v) { return v.empty() ? json() : json(v); }
 
 Outcome create_transaction(Services& s, Exchange& ex, const Principal& p) {
@@ -56,7 +49,7 @@ Outcome create_transaction(Services& s, Exchange& ex, const Principal& p) {
                 {"outlet_id", *outlet},
                 {"user_id", p.user_id},
                 {"customer_id", text_or_null(customer)},
-                {"transaction_number", new_number(*code ? (*code)->text(0) : "", s.now())},
+                {"transaction_number", transaction_number(*code ? (*code)->text(0) : "", s.now())},
                 {"status", "pending"},
                 {"type", "sale"},
                 {"table_number", text_or_null(text_of(*body, "table_number"))},
