@@ -3,7 +3,7 @@
 // orders page with the owner's PIN, and the server's records agree at each step.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
@@ -91,7 +91,10 @@ test('a bill split into a gateway QRIS and cash is recorded once, and refunded w
   assert.equal(threshold.status, 200, `the owner sets the PIN threshold: ${JSON.stringify(threshold.body)}`);
   assert.deepEqual(await charges(ownerToken), [], 'a fresh server holds no gateway charge');
 
-  program = await startProgram({ dataHome });
+  // The export's save dialog is answered by script: a path outside the usual folders, as a
+  // user would pick it.
+  const csvPath = path.join(dataHome, 'picked', 'transaksi.csv');
+  program = await startProgram({ dataHome, env: { QUILBY_DIALOG_SCRIPT: JSON.stringify({ save: [csvPath] }) } });
   const { driver } = program;
   await signInCashierWithPin(driver);
   await waitForSeeding(driver);
@@ -234,4 +237,18 @@ test('a bill split into a gateway QRIS and cash is recorded once, and refunded w
   assert.equal(stillCharged.length, 1);
   assert.equal(stillCharged[0].Status, 'PAID', 'the charge itself stays paid: the money went back outside the gateway');
   t.diagnostic(`after the refund: ${await screenshot(driver, 'quilby-split-refunded')}`);
+
+  // The page's export writes the history through the save dialog and the file commands.
+  const openDetail = await driver.findElements(By.css('[role="dialog"][aria-label="Detail Transaksi"]'));
+  if (openDetail.length > 0) await clickWhenFree(driver, () => openDetail[0].findElement(byTextIn('button', 'Tutup')), 'the detail close button');
+  mkdirSync(path.dirname(csvPath), { recursive: true });
+  await clickWhenFree(driver, () => driver.findElement(byText('button', 'Export')), 'the export button');
+  await driver.wait(async () => existsSync(csvPath), 20000, 'the export wrote no file');
+  const csv = readFileSync(csvPath, 'utf8');
+  assert.ok(csv.startsWith('\uFEFFNo,Waktu,Kasir,'), `the export starts with the byte-order mark and its header: ${JSON.stringify(csv.slice(0, 40))}`);
+  const lines = csv.slice(1).split('\n');
+  assert.equal(lines.length, 2, `one header and the one sale, line-feed ends, no final line end: ${JSON.stringify(csv)}`);
+  assert.ok(!csv.includes('\r'), 'no carriage returns');
+  assert.match(lines[1], new RegExp(`^${after.body.transaction_number},`));
+  assert.match(lines[1], /,Refund$/);
 });

@@ -6,6 +6,7 @@ import { useAuthStore } from '../../shell/auth_store';
 import { useScreenStore } from '../../shell/screen_store';
 import { openConfirmModal } from '../../shell/ui/ConfirmModal';
 import { formatCurrency } from '../../shell/ui/MoneyFormat';
+import { saveCsvFileWithToast } from '../../shell/files/saveCsvFile';
 import { PageHeader } from '../../shell/ui/PageHeader';
 import { serverError } from '../api_errors';
 import { foodServiceOn } from '../cart/fnb';
@@ -13,6 +14,7 @@ import { heldSplitBillProgress, type HeldSplitBill, listHeldSplitBills, removeHe
 import { loadHeldBill, loadOrderForEdit, loadOrderForPayment } from './load_order';
 import { getOrder, kitchenStatuses, listOrders, type OrderPage, type OrderRow, voidThreshold } from './orders_api';
 import { OrderDetailDialog } from './OrderDetailDialog';
+import { ordersCsv } from './orders_csv';
 import { parseOnlineNotes, PLATFORMS, platformOf, shortTime, sourceLabel, statusBadge, statusFilters } from './order_labels';
 
 const KITCHEN_POLL_MS = 10_000;
@@ -134,6 +136,18 @@ export function OrdersPage() {
               {f.label}
             </button>
           ))}
+          {rows.length > 0 && (
+            <button
+              type="button"
+              onClick={() => {
+                const csv = ordersCsv(rows, fnb);
+                void saveCsvFileWithToast('transaksi.csv', csv.headers, csv.rows);
+              }}
+              className="rounded-full border border-[var(--border-default)] px-3 py-1 text-sm"
+            >
+              Export
+            </button>
+          )}
           <input value={search} onChange={(e) => setSearch(e.target.value)} placeholder={fnb ? 'Cari no. transaksi, meja...' : 'Cari no. transaksi...'} className="ml-auto rounded-lg border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1 text-sm" />
         </div>
         <table className="w-full text-sm">
