@@ -35,6 +35,25 @@ std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
                                                     const std::string& outlet_id,
                                                     const std::string& txn_id);
 
+// A new pending sale as the cashier or the online checkout opens it.
+struct PendingSale {
+    std::string outlet_id;
+    std::string outlet_code;
+    std::string customer_id;  // empty: none
+    std::string order_type;
+    json table_number;  // null when none
+    json table_id;
+    json guest_count;
+    json notes;
+};
+
+// Checks the customer, writes the sale and feeds it; answers its id.
+std::expected<std::string, HttpError> insert_pending_sale(Db& db, ChangeFeed& feed,
+                                                          const Principal& p,
+                                                          const PendingSale& sale,
+                                                          int64_t now_ms,
+                                                          const std::string& now_iso);
+
 // A pending order of the organisation at an outlet the user works in, or the refusal
 // ("voided" and completed orders are 409).
 std::expected<std::string, HttpError> pending_order_outlet(Db& db, const Principal& p,

@@ -43,37 +43,19 @@ Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
             if (!*table) return not_found("Meja tidak ditemukan");
             if ((*table)->text(1) != "available" || !(*table)->null(2))
                 return conflict("Meja " + (*table)->text(0) + " sedang dipakai");
-            if (!customer.empty()) {
-                auto c = db.one("SELECT 1 FROM customers WHERE id = ? AND org_id = ?",
-                                {customer, p.org_id});
-                if (!c) return internal(c.error());
-                if (!*c) return unprocessable("Pelanggan tidak ditemukan");
-            }
-            const std::string id = random_uuid();
-            const int64_t hlc = feed.draw();
-            const json row = {
-                {"id", id},
-                {"org_id", p.org_id},
-                {"outlet_id", *outlet},
-                {"user_id", p.user_id},
-                {"customer_id", customer.empty() ? json() : json(customer)},
-                {"transaction_number", transaction_number((*table)->text(3), s.now())},
-                {"status", "pending"},
-                {"type", "sale"},
-                {"table_number", (*table)->text(0)},
-                {"table_id", table_id},
-                {"guest_count", guests->value_or(0)},
-                {"order_type", "dine_in"},
-                {"notes", notes.empty() ? json() : json(notes)},
-                {"source", "pos"},
-                {"crdt_clock", hlc},
-                {"hlc_timestamp", hlc},
-                {"is_synced", 1},
-                {"created_at", now}};
-            if (auto r = write_row(db, txn_table(), row, p.org_id, std::nullopt, now); !r)
-                return internal(r.error());
-            if (auto f = feed.row_at(txn_table(), id, "insert", *outlet, hlc); !f)
-                return internal(f.error());
+            auto made = insert_pending_sale(
+                db, feed, p,
+                PendingSale{.outlet_id = *outlet,
+                            .outlet_code = (*table)->text(3),
+                            .customer_id = customer,
+                            .order_type = "dine_in",
+                            .table_number = (*table)->text(0),
+                            .table_id = table_id,
+                            .guest_count = guests->value_or(0),
+                            .notes = notes.empty() ? json() : json(notes)},
+                s.now(), now);
+            if (!made) return std::unexpected(made.error());
+            const std::string& id = *made;
             if (auto r = add_order_lines(db, feed, p.org_id, *outlet, id, *lines, now); !r)
                 return std::unexpected(r.error());
             if (auto r = refresh_order_totals(db, feed, p.org_id, *outlet, id); !r)

@@ -35,36 +35,19 @@ Outcome create_transaction(Services& s, Exchange& ex, const Principal& p) {
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
             auto code = db.one("SELECT code FROM outlets WHERE id = ?", {*outlet});
             if (!code) return internal(code.error());
-            if (!customer.empty()) {
-                auto c = db.one("SELECT 1 FROM customers WHERE id = ? AND org_id = ?",
-                                {customer, p.org_id});
-                if (!c) return internal(c.error());
-                if (!*c) return unprocessable("Pelanggan tidak ditemukan");
-            }
-            const std::string id = random_uuid();
-            const int64_t hlc = feed.draw();
-            const json row = {
-                {"id", id},
-                {"org_id", p.org_id},
-                {"outlet_id", *outlet},
-                {"user_id", p.user_id},
-                {"customer_id", text_or_null(customer)},
-                {"transaction_number", transaction_number(*code ? (*code)->text(0) : "", s.now())},
-                {"status", "pending"},
-                {"type", "sale"},
-                {"table_number", text_or_null(text_of(*body, "table_number"))},
-                {"guest_count", guests->value_or(0) > 0 ? json(**guests) : json()},
-                {"order_type", order_type},
-                {"notes", text_or_null(text_of(*body, "notes"))},
-                {"source", "pos"},
-                {"crdt_clock", hlc},
-                {"hlc_timestamp", hlc},
-                {"is_synced", 1},
-                {"created_at", now}};
-            if (auto r = write_row(db, txn_table(), row, p.org_id, std::nullopt, now); !r)
-                return internal(r.error());
-            if (auto f = feed.row_at(txn_table(), id, "insert", *outlet, hlc); !f)
-                return internal(f.error());
+            auto made = insert_pending_sale(
+                db, feed, p,
+                PendingSale{.outlet_id = *outlet,
+                            .outlet_code = *code ? (*code)->text(0) : "",
+                            .customer_id = customer,
+                            .order_type = order_type,
+                            .table_number = text_or_null(text_of(*body, "table_number")),
+                            .table_id = json(),
+                            .guest_count = guests->value_or(0) > 0 ? json(**guests) : json(),
+                            .notes = text_or_null(text_of(*body, "notes"))},
+                s.now(), now);
+            if (!made) return std::unexpected(made.error());
+            const std::string& id = *made;
             auto stored = read_row(db, txn_table(), id);
             if (!stored || !*stored) return internal("transaction vanished");
             return **stored;
