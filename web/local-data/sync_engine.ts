@@ -128,15 +128,20 @@ function schedulePushRetry(): void {
   }, 2 ** pushFailures * 1000);
 }
 
-export async function pushChanges(depth = 0): Promise<void> {
-  if (depth >= MAX_SYNC_DEPTH) return;
-  const store = useSyncStore.getState();
+/** The device that may sync now, or null: chain too deep, offline (said so), or unregistered. */
+function deviceReadyToSync(depth: number): string | null {
+  if (depth >= MAX_SYNC_DEPTH) return null;
   if (!connected()) {
-    store.setStatus('offline');
-    return;
+    useSyncStore.getState().setStatus('offline');
+    return null;
   }
-  const deviceId = store.deviceId;
+  return useSyncStore.getState().deviceId || null;
+}
+
+export async function pushChanges(depth = 0): Promise<void> {
+  const deviceId = deviceReadyToSync(depth);
   if (!deviceId) return;
+  const store = useSyncStore.getState();
   let again = false;
   try {
     store.setStatus('pushing');
@@ -234,14 +239,9 @@ async function publishPullRun(): Promise<void> {
 }
 
 export async function pullChanges(depth = 0): Promise<void> {
-  if (depth >= MAX_SYNC_DEPTH) return;
-  const store = useSyncStore.getState();
-  if (!connected()) {
-    store.setStatus('offline');
-    return;
-  }
-  const deviceId = store.deviceId;
+  const deviceId = deviceReadyToSync(depth);
   if (!deviceId) return;
+  const store = useSyncStore.getState();
   let more = false;
   try {
     store.setStatus('pulling');
