@@ -1,5 +1,6 @@
 // The local store against raw SQLite calls doing the same statements, in the same run:
-//   - a typical sale through db_tx (the shape of the cashier's sale writer: one transaction row, five lines, five
+//   - a typical sale through db_tx (the shape of the cashier's sale writer: one transaction row,
+//   five lines, five
 //     stock updates, one shift update, eleven outbox rows, one draft-cart delete), JSON request
 //     text in and reply text out, against the same statements prepared and run with the C API
 //     inside BEGIN IMMEDIATE / COMMIT;

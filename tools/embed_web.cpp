@@ -144,7 +144,8 @@ int main(int argc, char** argv) try {
           << fs::file_size(blobs[e.blob]) << "}},\n";
     }
     c << "};\nconst HashSource script_hashes[] = {\n";
-    for (const auto& h : script_hashes) c << "    {HashSource::Kind::script, " << cpp_string(h) << "},\n";
+    for (const auto& h : script_hashes)
+        c << "    {HashSource::Kind::script, " << cpp_string(h) << "},\n";
     if (script_hashes.empty()) c << "    {HashSource::Kind::script, {}},\n";
     c << "};\n";
     size_t n = 0;

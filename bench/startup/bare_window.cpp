@@ -16,18 +16,26 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void painted(GObject* view, GAsyncResult* result, gpointer) {
-    JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    JSCValue* v =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
     if (v) g_object_unref(v);
     std::fprintf(stderr, "first-paint\n");
-    g_timeout_add(300, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+    g_timeout_add(
+        300,
+        [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     static const char js[] =
-        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;";
-    webkit_web_view_call_async_javascript_function(view, js, -1, nullptr, nullptr, nullptr,
-                                                   nullptr, painted, nullptr);
+        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return "
+        "1;";
+    webkit_web_view_call_async_javascript_function(view, js, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   painted, nullptr);
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ std::expected<json, HttpError> comp_settings(Db& db, const std::string& org_id) 
 
 bool may_mark_without_pin(const Principal& p) {
     const std::string role = trim(p.role_name);
-    return role == "Owner" || role == "Manager" || role == "Admin" ||
-           p.has_permission("admin.all");
+    return role == "Owner" || role == "Manager" || role == "Admin" || p.has_permission("admin.all");
 }
 
 Outcome mark(Services& s, Exchange& ex, const Principal& p) {

@@ -60,9 +60,9 @@ Result<void> expire_due(Db& db, const std::string& org_id, int64_t now) {
 
 std::expected<Row, HttpError> load_charge(Db& db, const std::string& org_id,
                                           const std::string& id) {
-    auto row = db.one(fmt::format("SELECT {} FROM gateway_payments WHERE id = ? AND org_id = ?",
-                                  CHARGE_COLUMNS),
-                      {id, org_id});
+    auto row = db.one(
+        fmt::format("SELECT {} FROM gateway_payments WHERE id = ? AND org_id = ?", CHARGE_COLUMNS),
+        {id, org_id});
     if (!row) return internal(row.error());
     if (!*row) return not_found("Pembayaran tidak ditemukan");
     return std::move(**row);
@@ -124,11 +124,11 @@ Outcome create_charge(Services& s, Exchange& ex, const Principal& p) {
         // A retried attempt for the same sale: the live charge of the same method and amount
         // is answered again; any other live charge of the sale is withdrawn, so one sale never
         // has two codes a customer could pay.
-        auto live = db.all(
-            fmt::format("SELECT {} FROM gateway_payments WHERE pos_transaction_id = ? AND "
-                        "org_id = ? AND status = 'PENDING'",
-                        CHARGE_COLUMNS),
-            {c->txn_id, p.org_id});
+        auto live =
+            db.all(fmt::format("SELECT {} FROM gateway_payments WHERE pos_transaction_id = ? AND "
+                               "org_id = ? AND status = 'PENDING'",
+                               CHARGE_COLUMNS),
+                   {c->txn_id, p.org_id});
         if (!live) return internal(live.error());
         for (const auto& r : *live) {
             if (r.text(4) == c->method && r.real(5) == static_cast<double>(c->amount)) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> WALLETS{"gopay", "shopeepay", "ovo", "dana", "linkaja"};
 constexpr std::array<std::string_view, 7> BANKS{"bca",     "bni", "bri", "mandiri",
-                                                 "permata", "bsi", "cimb"};
+                                                "permata", "bsi", "cimb"};
 
 template <size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view v) {

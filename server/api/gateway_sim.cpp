@@ -55,23 +55,22 @@ GatewayIssue issue_charge(const std::string& charge_id, const std::string& metho
                           const std::string& merchant_name) {
     GatewayIssue out;
     if (method == "QRIS") {
-        std::string text = tlv("00", "01") + tlv("01", "12") +
-                           tlv("26", tlv("00", "ID.CO.QUILBY.WWW") +
-                                         tlv("01", fmt::format("9360{:011d}", fnv1a(charge_id) %
-                                                                                  100000000000ULL)) +
-                                         tlv("03", "UMI")) +
-                           tlv("52", "5812") + tlv("53", "360") + tlv("54", std::to_string(amount)) +
-                           tlv("58", "ID") + tlv("59", qris_name(merchant_name)) +
-                           tlv("60", "JAKARTA") + tlv("62", tlv("05", charge_id.substr(0, 25))) +
-                           "6304";
+        std::string text =
+            tlv("00", "01") + tlv("01", "12") +
+            tlv("26",
+                tlv("00", "ID.CO.QUILBY.WWW") +
+                    tlv("01", fmt::format("9360{:011d}", fnv1a(charge_id) % 100000000000ULL)) +
+                    tlv("03", "UMI")) +
+            tlv("52", "5812") + tlv("53", "360") + tlv("54", std::to_string(amount)) +
+            tlv("58", "ID") + tlv("59", qris_name(merchant_name)) + tlv("60", "JAKARTA") +
+            tlv("62", tlv("05", charge_id.substr(0, 25))) + "6304";
         out.qr_string = text + fmt::format("{:04X}", crc16(text));
     } else if (method.starts_with("EWALLET_")) {
-        out.checkout_url =
-            fmt::format("https://checkout.gateway.quilby.test/{}/{}", lower(method.substr(8)),
-                        charge_id);
+        out.checkout_url = fmt::format("https://checkout.gateway.quilby.test/{}/{}",
+                                       lower(method.substr(8)), charge_id);
     } else if (method.starts_with("VA_")) {
         static const std::map<std::string, std::string> prefixes{
-            {"BCA", "39358"}, {"BNI", "8808"},  {"BRI", "26215"}, {"MANDIRI", "88908"},
+            {"BCA", "39358"},    {"BNI", "8808"}, {"BRI", "26215"}, {"MANDIRI", "88908"},
             {"PERMATA", "8214"}, {"BSI", "9347"}, {"CIMB", "5919"}};
         const std::string bank = method.substr(3);
         const auto it = prefixes.find(bank);

@@ -121,8 +121,7 @@ std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
 
 std::expected<std::string, HttpError> insert_pending_sale(Db& db, ChangeFeed& feed,
                                                           const Principal& p,
-                                                          const PendingSale& sale,
-                                                          int64_t now_ms,
+                                                          const PendingSale& sale, int64_t now_ms,
                                                           const std::string& now_iso) {
     if (!sale.customer_id.empty()) {
         auto c = db.one("SELECT 1 FROM customers WHERE id = ? AND org_id = ?",
@@ -132,25 +131,24 @@ std::expected<std::string, HttpError> insert_pending_sale(Db& db, ChangeFeed& fe
     }
     const std::string id = random_uuid();
     const int64_t hlc = feed.draw();
-    const json row = {
-        {"id", id},
-        {"org_id", p.org_id},
-        {"outlet_id", sale.outlet_id},
-        {"user_id", p.user_id},
-        {"customer_id", sale.customer_id.empty() ? json() : json(sale.customer_id)},
-        {"transaction_number", transaction_number(sale.outlet_code, now_ms)},
-        {"status", "pending"},
-        {"type", "sale"},
-        {"table_number", sale.table_number},
-        {"table_id", sale.table_id},
-        {"guest_count", sale.guest_count},
-        {"order_type", sale.order_type},
-        {"notes", sale.notes},
-        {"source", "pos"},
-        {"crdt_clock", hlc},
-        {"hlc_timestamp", hlc},
-        {"is_synced", 1},
-        {"created_at", now_iso}};
+    const json row = {{"id", id},
+                      {"org_id", p.org_id},
+                      {"outlet_id", sale.outlet_id},
+                      {"user_id", p.user_id},
+                      {"customer_id", sale.customer_id.empty() ? json() : json(sale.customer_id)},
+                      {"transaction_number", transaction_number(sale.outlet_code, now_ms)},
+                      {"status", "pending"},
+                      {"type", "sale"},
+                      {"table_number", sale.table_number},
+                      {"table_id", sale.table_id},
+                      {"guest_count", sale.guest_count},
+                      {"order_type", sale.order_type},
+                      {"notes", sale.notes},
+                      {"source", "pos"},
+                      {"crdt_clock", hlc},
+                      {"hlc_timestamp", hlc},
+                      {"is_synced", 1},
+                      {"created_at", now_iso}};
     if (auto r = write_row(db, txn_table(), row, p.org_id, std::nullopt, now_iso); !r)
         return internal(r.error());
     if (auto f = feed.row_at(txn_table(), id, "insert", sale.outlet_id, hlc); !f)

@@ -50,8 +50,7 @@ struct PendingSale {
 // Checks the customer, writes the sale and feeds it; answers its id.
 std::expected<std::string, HttpError> insert_pending_sale(Db& db, ChangeFeed& feed,
                                                           const Principal& p,
-                                                          const PendingSale& sale,
-                                                          int64_t now_ms,
+                                                          const PendingSale& sale, int64_t now_ms,
                                                           const std::string& now_iso);
 
 // A pending order of the organisation at an outlet the user works in, or the refusal

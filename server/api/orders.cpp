@@ -43,17 +43,17 @@ Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
             if (!*table) return not_found("Meja tidak ditemukan");
             if ((*table)->text(1) != "available" || !(*table)->null(2))
                 return conflict("Meja " + (*table)->text(0) + " sedang dipakai");
-            auto made = insert_pending_sale(
-                db, feed, p,
-                PendingSale{.outlet_id = *outlet,
-                            .outlet_code = (*table)->text(3),
-                            .customer_id = customer,
-                            .order_type = "dine_in",
-                            .table_number = (*table)->text(0),
-                            .table_id = table_id,
-                            .guest_count = guests->value_or(0),
-                            .notes = notes.empty() ? json() : json(notes)},
-                s.now(), now);
+            auto made =
+                insert_pending_sale(db, feed, p,
+                                    PendingSale{.outlet_id = *outlet,
+                                                .outlet_code = (*table)->text(3),
+                                                .customer_id = customer,
+                                                .order_type = "dine_in",
+                                                .table_number = (*table)->text(0),
+                                                .table_id = table_id,
+                                                .guest_count = guests->value_or(0),
+                                                .notes = notes.empty() ? json() : json(notes)},
+                                    s.now(), now);
             if (!made) return std::unexpected(made.error());
             const std::string& id = *made;
             if (auto r = add_order_lines(db, feed, p.org_id, *outlet, id, *lines, now); !r)
@@ -185,8 +185,9 @@ Outcome list_transactions(Services& s, Exchange& ex, const Principal& p) {
             if (c == '%' || c == '_' || c == '\\') escaped += '\\';
             escaped += c;
         }
-        where += " AND (t.transaction_number LIKE ? ESCAPE '\\' OR t.customer_id IN (SELECT id "
-                 "FROM customers WHERE org_id = t.org_id AND name LIKE ? ESCAPE '\\'))";
+        where +=
+            " AND (t.transaction_number LIKE ? ESCAPE '\\' OR t.customer_id IN (SELECT id "
+            "FROM customers WHERE org_id = t.org_id AND name LIKE ? ESCAPE '\\'))";
         args.emplace_back("%" + escaped + "%");
         args.emplace_back("%" + escaped + "%");
     }
@@ -199,9 +200,9 @@ Outcome list_transactions(Services& s, Exchange& ex, const Principal& p) {
         page_args.emplace_back((paging->page - 1) * paging->per_page);
         std::string cols = select_columns(t);
         // select_columns answers "SELECT a, b FROM transactions"; the list reads it under "t".
-        auto rows = db.all(cols + " t" + where +
-                               " ORDER BY t.created_at DESC, t.rowid DESC LIMIT ? OFFSET ?",
-                           page_args);
+        auto rows = db.all(
+            cols + " t" + where + " ORDER BY t.created_at DESC, t.rowid DESC LIMIT ? OFFSET ?",
+            page_args);
         if (!rows) return internal(rows.error());
         json data = json::array();
         for (const auto& r : *rows) {
@@ -217,9 +218,9 @@ Outcome list_transactions(Services& s, Exchange& ex, const Principal& p) {
             txn["customer_name"] = (*names)->null(1) ? json() : json((*names)->text(1));
             txn["is_complimentary"] = (*names)->integer(2) > 0;
             const SyncTable& pay = *snapshot_table("payments");
-            auto payments = db.all(select_columns(pay) +
-                                       " WHERE transaction_id = ? ORDER BY created_at, rowid",
-                                   {txn.value("id", "")});
+            auto payments =
+                db.all(select_columns(pay) + " WHERE transaction_id = ? ORDER BY created_at, rowid",
+                       {txn.value("id", "")});
             if (!payments) return internal(payments.error());
             json list = json::array();
             for (const auto& pr : *payments) list.push_back(row_json(pay, pr));

@@ -180,8 +180,8 @@ void register_resource(Api& api, ResourceSpec family_in) {
                [&s, family](Exchange& ex, const Principal& p) -> Outcome {
                    if (auto ok = allowed(*family, p, ResourceOp::read); !ok)
                        return std::unexpected(ok.error());
-                   auto row =
-                       s.store.read([&](Db& db) { return load(db, *family, p, ex.params.at("id")); });
+                   auto row = s.store.read(
+                       [&](Db& db) { return load(db, *family, p, ex.params.at("id")); });
                    if (!row) return std::unexpected(row.error());
                    return Reply::of(record_json(*row));
                });

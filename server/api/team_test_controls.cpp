@@ -11,7 +11,8 @@
 namespace quilby::server {
 namespace {
 
-std::expected<std::pair<std::string, std::string>, HttpError> org_and_name(Db& db, const std::string& user_id) {
+std::expected<std::pair<std::string, std::string>, HttpError> org_and_name(
+    Db& db, const std::string& user_id) {
     auto row = db.one("SELECT org_id, name FROM users WHERE id = ?", {user_id});
     if (!row) return internal(row.error());
     if (!*row) return not_found("Pengguna tidak ditemukan");
@@ -46,8 +47,8 @@ void register_team_test_routes(Api& api) {
             if (!org) return std::unexpected(org.error());
             org_id = org->first;
             return add_notification(db, s, org_id,
-                                    {*user, std::nullopt, *kind, *title, text->value_or(""), ref->value_or(""),
-                                     actionable->value_or(true)});
+                                    {*user, std::nullopt, *kind, *title, text->value_or(""),
+                                     ref->value_or(""), actionable->value_or(true)});
         });
         if (!made) return std::unexpected(made.error());
         publish_notifications(s, org_id, {*made});
@@ -67,7 +68,8 @@ void register_team_test_routes(Api& api) {
             if (!*f) return std::unexpected(f->error());
         if (!outlet) return std::unexpected(outlet.error());
         const auto start_ms = parse_iso(*start);
-        if (!start_ms || !parse_iso(*end)) return bad_request("scheduled_start dan scheduled_end harus ISO 8601");
+        if (!start_ms || !parse_iso(*end))
+            return bad_request("scheduled_start dan scheduled_end harus ISO 8601");
         std::string org_id;
         std::vector<StoredNotification> notices;
         auto made = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
@@ -77,17 +79,20 @@ void register_team_test_routes(Api& api) {
             const std::string id = random_uuid();
             const std::string now = iso_utc(s.now());
             const std::string date = business_date(*start_ms);
-            const json data = {{"user_id", *user},         {"employee_name", org->second},
-                               {"work_date", date},        {"scheduled_start", *start},
-                               {"scheduled_end", *end},    {"swap_requested_to", *to},
+            const json data = {{"user_id", *user},        {"employee_name", org->second},
+                               {"work_date", date},       {"scheduled_start", *start},
+                               {"scheduled_end", *end},   {"swap_requested_to", *to},
                                {"swap_status", "pending"}};
-            auto r = db.run("INSERT INTO records (id, org_id, outlet_id, kind, data, status, created_at, updated_at) "
-                            "VALUES (?, ?, ?, 'wfm_shift_schedule', ?, 'active', ?, ?)",
-                            {id, org_id, *outlet, data.dump(), now, now});
+            auto r = db.run(
+                "INSERT INTO records (id, org_id, outlet_id, kind, data, status, created_at, "
+                "updated_at) "
+                "VALUES (?, ?, ?, 'wfm_shift_schedule', ?, 'active', ?, ?)",
+                {id, org_id, *outlet, data.dump(), now, now});
             if (!r) return internal(r.error());
-            auto notes = notify_approvers(db, s, org_id, *user,
-                                          {"", *outlet, "swap_requested", "Permintaan tukar shift",
-                                           fmt::format("{} minta tukar shift {}", org->second, date), id, true});
+            auto notes = notify_approvers(
+                db, s, org_id, *user,
+                {"", *outlet, "swap_requested", "Permintaan tukar shift",
+                 fmt::format("{} minta tukar shift {}", org->second, date), id, true});
             if (!notes) return std::unexpected(notes.error());
             json created = json::array();
             for (const auto& n : *notes) created.push_back(n.notification);

@@ -134,9 +134,9 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
                 if (in->reference.empty())
                     return unprocessable("reference_id wajib untuk pembayaran digital");
                 // The same settled charge twice is the same payment (a repeated request).
-                auto again = db.one(
-                    "SELECT id FROM payments WHERE transaction_id = ? AND reference_id = ?",
-                    {in->txn_id, in->reference});
+                auto again =
+                    db.one("SELECT id FROM payments WHERE transaction_id = ? AND reference_id = ?",
+                           {in->txn_id, in->reference});
                 if (!again) return internal(again.error());
                 if (*again) {
                     status = 200;
@@ -159,20 +159,20 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
             if (in->amount > due)
                 return unprocessable(fmt::format("Nominal melebihi sisa tagihan ({:.0f})", due));
             const std::string id = random_uuid();
-            json row = {{"id", id},
-                        {"transaction_id", in->txn_id},
-                        {"method", in->method},
-                        {"amount", in->amount},
-                        {"received_amount", in->received},
-                        {"change_amount", in->change ? json(*in->change)
-                                                     : json(in->received - in->amount)},
-                        {"reference_id", text_or_null(in->reference)},
-                        {"approval_code", text_or_null(text_of(*body, "approval_code"))},
-                        {"card_last_four", text_or_null(text_of(*body, "card_last_four"))},
-                        {"card_brand", text_or_null(text_of(*body, "card_brand"))},
-                        {"status", "completed"},
-                        {"gateway_name", digital ? json("gateway") : json()},
-                        {"created_at", now}};
+            json row = {
+                {"id", id},
+                {"transaction_id", in->txn_id},
+                {"method", in->method},
+                {"amount", in->amount},
+                {"received_amount", in->received},
+                {"change_amount", in->change ? json(*in->change) : json(in->received - in->amount)},
+                {"reference_id", text_or_null(in->reference)},
+                {"approval_code", text_or_null(text_of(*body, "approval_code"))},
+                {"card_last_four", text_or_null(text_of(*body, "card_last_four"))},
+                {"card_brand", text_or_null(text_of(*body, "card_brand"))},
+                {"status", "completed"},
+                {"gateway_name", digital ? json("gateway") : json()},
+                {"created_at", now}};
             if (auto r = write_row(db, payments_table(), row, p.org_id, outlet, now); !r)
                 return internal(r.error());
             if (auto f = feed.row(payments_table(), id, "insert", outlet); !f)

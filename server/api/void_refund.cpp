@@ -46,12 +46,9 @@ std::expected<std::optional<Approver>, HttpError> check_approver_pin(Services& s
     return *found;
 }
 
-std::expected<Approver, HttpError> consume_remote_approval(Db& db, const Services& s,
-                                                           const Principal& p,
-                                                           const std::string& approval_id,
-                                                           const std::string& surface,
-                                                           const std::string& outlet_id,
-                                                           const std::string& txn_id) {
+std::expected<Approver, HttpError> consume_remote_approval(
+    Db& db, const Services& s, const Principal& p, const std::string& approval_id,
+    const std::string& surface, const std::string& outlet_id, const std::string& txn_id) {
     auto row = db.one(
         "SELECT g.id, r.decided_by, u.name FROM pin_approval_requests r "
         "JOIN approval_grants g ON g.request_id = r.id AND g.source = 'remote' "
@@ -110,8 +107,8 @@ std::expected<void, HttpError> gate(Db& db, const Services& s, const Principal& 
         e.extra = {{"approval_required", true}, {"surface", surface}};
         return std::unexpected(e);
     }
-    auto used =
-        db.run("UPDATE approval_grants SET consumed_at = ? WHERE id = ?", {s.now(), (*grant)->text(0)});
+    auto used = db.run("UPDATE approval_grants SET consumed_at = ? WHERE id = ?",
+                       {s.now(), (*grant)->text(0)});
     if (!used) return internal(used.error());
     return {};
 }
@@ -156,102 +153,109 @@ Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) 
     }
     const std::string id = ex.params.at("id");
     const std::string now = iso_utc(s.now());
-    auto answer = write_with_feed(s, p.org_id, [&](Db& db, ChangeFeed& feed)
-                                                   -> std::expected<json, HttpError> {
-        auto txn = db.one(
-            "SELECT outlet_id, status, total, (SELECT COUNT(*) FROM payments WHERE "
-            "transaction_id = t.id AND status = 'completed') FROM transactions t WHERE id = ? AND "
-            "org_id = ?",
-            {id, p.org_id});
-        if (!txn) return internal(txn.error());
-        if (!*txn) return not_found("Transaksi tidak ditemukan");
-        const std::string outlet = (*txn)->text(0);
-        auto ok = user_has_outlet(db, p, outlet);
-        if (!ok) return std::unexpected(ok.error());
-        if (!*ok) return not_found("Transaksi tidak ditemukan");
-        const std::string status = (*txn)->text(1);
-        if (status == "voided") return conflict("Transaksi sudah di-void");
-        if (status == "refunded") return conflict("Transaksi sudah di-refund");
-        if (!is_void && status != "completed")
-            return conflict("Hanya transaksi selesai yang dapat di-refund");
-        if (is_void && status != "completed" && status != "pending")
-            return conflict("Transaksi tidak dapat di-void (status " + status + ")");
+    auto answer = write_with_feed(
+        s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
+            auto txn = db.one(
+                "SELECT outlet_id, status, total, (SELECT COUNT(*) FROM payments WHERE "
+                "transaction_id = t.id AND status = 'completed') FROM transactions t WHERE id = ? "
+                "AND "
+                "org_id = ?",
+                {id, p.org_id});
+            if (!txn) return internal(txn.error());
+            if (!*txn) return not_found("Transaksi tidak ditemukan");
+            const std::string outlet = (*txn)->text(0);
+            auto ok = user_has_outlet(db, p, outlet);
+            if (!ok) return std::unexpected(ok.error());
+            if (!*ok) return not_found("Transaksi tidak ditemukan");
+            const std::string status = (*txn)->text(1);
+            if (status == "voided") return conflict("Transaksi sudah di-void");
+            if (status == "refunded") return conflict("Transaksi sudah di-refund");
+            if (!is_void && status != "completed")
+                return conflict("Hanya transaksi selesai yang dapat di-refund");
+            if (is_void && status != "completed" && status != "pending")
+                return conflict("Transaksi tidak dapat di-void (status " + status + ")");
 
-        // An unpaid open sale (an abandoned digital charge, a cancelled split bill with
-        // nothing paid) took no money and no stock: its cashier may drop it.
-        const bool unpaid_open = status == "pending" && (*txn)->integer(3) == 0;
-        std::optional<Approver> approver = by_pin;
-        if (!req.approval_id.empty()) {
-            auto a = consume_remote_approval(db, s, p, req.approval_id, surface, outlet, id);
-            if (!a) return std::unexpected(a.error());
-            approver = *a;
-        } else if (!approver && !unpaid_open) {
-            auto threshold = void_threshold(db, p.org_id);
-            if (!threshold) return std::unexpected(threshold.error());
-            if (*threshold > 0 && (*txn)->real(2) >= *threshold)
-                return std::unexpected(HttpError{
-                    403, "PIN Owner/Manager wajib", {{"approval_required", true}, {"surface", surface}}});
-            if (auto g = gate(db, s, p, surface); !g) return std::unexpected(g.error());
-        }
+            // An unpaid open sale (an abandoned digital charge, a cancelled split bill with
+            // nothing paid) took no money and no stock: its cashier may drop it.
+            const bool unpaid_open = status == "pending" && (*txn)->integer(3) == 0;
+            std::optional<Approver> approver = by_pin;
+            if (!req.approval_id.empty()) {
+                auto a = consume_remote_approval(db, s, p, req.approval_id, surface, outlet, id);
+                if (!a) return std::unexpected(a.error());
+                approver = *a;
+            } else if (!approver && !unpaid_open) {
+                auto threshold = void_threshold(db, p.org_id);
+                if (!threshold) return std::unexpected(threshold.error());
+                if (*threshold > 0 && (*txn)->real(2) >= *threshold)
+                    return std::unexpected(
+                        HttpError{403,
+                                  "PIN Owner/Manager wajib",
+                                  {{"approval_required", true}, {"surface", surface}}});
+                if (auto g = gate(db, s, p, surface); !g) return std::unexpected(g.error());
+            }
 
-        if (status == "completed")
-            if (auto r = return_stock(db, feed, id, outlet, now); !r)
-                return std::unexpected(r.error());
-        if (!is_void) {
-            auto items = db.all(
-                "SELECT id FROM transaction_items WHERE transaction_id = ? AND is_returned = 0",
-                {id});
-            if (!items) return internal(items.error());
-            for (const auto& it : *items) {
-                auto r = db.run(
-                    "UPDATE transaction_items SET is_returned = 1, returned_qty = quantity WHERE "
-                    "id = ?",
-                    {it.text(0)});
+            if (status == "completed")
+                if (auto r = return_stock(db, feed, id, outlet, now); !r)
+                    return std::unexpected(r.error());
+            if (!is_void) {
+                auto items = db.all(
+                    "SELECT id FROM transaction_items WHERE transaction_id = ? AND is_returned = 0",
+                    {id});
+                if (!items) return internal(items.error());
+                for (const auto& it : *items) {
+                    auto r = db.run(
+                        "UPDATE transaction_items SET is_returned = 1, returned_qty = quantity "
+                        "WHERE "
+                        "id = ?",
+                        {it.text(0)});
+                    if (!r) return internal(r.error());
+                    if (auto f = feed.row(table("transaction_items"), it.text(0), "update", outlet);
+                        !f)
+                        return internal(f.error());
+                }
+            }
+            auto pays = db.all(
+                "SELECT id FROM payments WHERE transaction_id = ? AND status = 'completed'", {id});
+            if (!pays) return internal(pays.error());
+            for (const auto& pay : *pays) {
+                auto r = db.run("UPDATE payments SET status = ? WHERE id = ?",
+                                {is_void ? "voided" : "refunded", pay.text(0)});
                 if (!r) return internal(r.error());
-                if (auto f = feed.row(table("transaction_items"), it.text(0), "update", outlet); !f)
+                if (auto f = feed.row(table("payments"), pay.text(0), "update", outlet); !f)
                     return internal(f.error());
             }
-        }
-        auto pays = db.all(
-            "SELECT id FROM payments WHERE transaction_id = ? AND status = 'completed'", {id});
-        if (!pays) return internal(pays.error());
-        for (const auto& pay : *pays) {
-            auto r = db.run("UPDATE payments SET status = ? WHERE id = ?",
-                            {is_void ? "voided" : "refunded", pay.text(0)});
-            if (!r) return internal(r.error());
-            if (auto f = feed.row(table("payments"), pay.text(0), "update", outlet); !f)
-                return internal(f.error());
-        }
-        // A dropped sale leaves no code a customer could still pay.
-        if (auto r = db.run(
-                "UPDATE gateway_payments SET status = 'EXPIRED', updated_at = ? WHERE "
-                "pos_transaction_id = ? AND status = 'PENDING'",
-                {s.now(), id});
-            !r)
-            return internal(r.error());
+            // A dropped sale leaves no code a customer could still pay.
+            if (auto r =
+                    db.run("UPDATE gateway_payments SET status = 'EXPIRED', updated_at = ? WHERE "
+                           "pos_transaction_id = ? AND status = 'PENDING'",
+                           {s.now(), id});
+                !r)
+                return internal(r.error());
 
-        const int64_t hlc = feed.draw();
-        auto done =
-            is_void
-                ? db.run("UPDATE transactions SET status = 'voided', voided_at = ?, voided_by = ?, "
-                         "void_reason = ?, hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) "
-                         "WHERE id = ? AND status = ?",
-                         {now, p.user_id, req.reason, hlc, hlc, id, status})
-                : db.run("UPDATE transactions SET status = 'refunded', void_reason = ?, "
-                         "hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) WHERE id = ? AND "
-                         "status = ?",
-                         {req.reason.empty() ? SqlValue() : SqlValue(req.reason), hlc, hlc, id,
-                          status});
-        if (!done) return internal(done.error());
-        if (*done != 1) return conflict("Transaksi sudah berubah");
-        if (auto f = feed.row_at(table("transactions"), id, "update", outlet, hlc); !f)
-            return internal(f.error());
-        auto stored = read_row(db, table("transactions"), id);
-        if (!stored || !*stored) return internal("transaction vanished");
-        json out = **stored;
-        out["approved_by"] = approver ? json(approver->name) : json();
-        return out;
-    });
+            const int64_t hlc = feed.draw();
+            auto done =
+                is_void ? db.run(
+                              "UPDATE transactions SET status = 'voided', voided_at = ?, voided_by "
+                              "= ?, "
+                              "void_reason = ?, hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) "
+                              "WHERE id = ? AND status = ?",
+                              {now, p.user_id, req.reason, hlc, hlc, id, status})
+                        : db.run(
+                              "UPDATE transactions SET status = 'refunded', void_reason = ?, "
+                              "hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) WHERE id = ? AND "
+                              "status = ?",
+                              {req.reason.empty() ? SqlValue() : SqlValue(req.reason), hlc, hlc, id,
+                               status});
+            if (!done) return internal(done.error());
+            if (*done != 1) return conflict("Transaksi sudah berubah");
+            if (auto f = feed.row_at(table("transactions"), id, "update", outlet, hlc); !f)
+                return internal(f.error());
+            auto stored = read_row(db, table("transactions"), id);
+            if (!stored || !*stored) return internal("transaction vanished");
+            json out = **stored;
+            out["approved_by"] = approver ? json(approver->name) : json();
+            return out;
+        });
     if (!answer) return std::unexpected(answer.error());
     return Reply::of(*answer);
 }
@@ -293,10 +297,9 @@ void register_void_refund_routes(Api& api) {
     api.authed(http::verb::post, "/transactions/:id/void", [&s](Exchange& ex, const Principal& p) {
         return correct(s, ex, p, Correction::void_sale);
     });
-    api.authed(http::verb::post, "/transactions/:id/refund",
-               [&s](Exchange& ex, const Principal& p) {
-                   return correct(s, ex, p, Correction::refund);
-               });
+    api.authed(
+        http::verb::post, "/transactions/:id/refund",
+        [&s](Exchange& ex, const Principal& p) { return correct(s, ex, p, Correction::refund); });
     api.authed(http::verb::get, "/settings/void-approval-threshold",
                [&s](Exchange&, const Principal& p) { return read_threshold(s, p); });
     api.authed(http::verb::put, "/settings/void-approval-threshold",

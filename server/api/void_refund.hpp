@@ -25,12 +25,9 @@ std::expected<std::optional<Approver>, HttpError> check_approver_pin(Services& s
 
 // Uses up an approved, unused remote request of the user for this organisation, outlet,
 // surface and sale; refused otherwise. Inside the action's write transaction.
-std::expected<Approver, HttpError> consume_remote_approval(Db& db, const Services& s,
-                                                           const Principal& p,
-                                                           const std::string& approval_id,
-                                                           const std::string& surface,
-                                                           const std::string& outlet_id,
-                                                           const std::string& txn_id);
+std::expected<Approver, HttpError> consume_remote_approval(
+    Db& db, const Services& s, const Principal& p, const std::string& approval_id,
+    const std::string& surface, const std::string& outlet_id, const std::string& txn_id);
 
 // The void/refund threshold of the organisation; 0 when none is set (no PIN required).
 std::expected<double, HttpError> void_threshold(Db& db, const std::string& org_id);

@@ -20,7 +20,8 @@ struct StatementPair {
 
 /** Opens or creates the store and registers DbState with `app`; idempotent. */
 Result<void> db_init(AppHandle& app);
-Result<std::uint64_t> db_execute(DbState& state, std::string_view sql, const nlohmann::json& params);
+Result<std::uint64_t> db_execute(DbState& state, std::string_view sql,
+                                 const nlohmann::json& params);
 Result<nlohmann::json> db_query(DbState& state, std::string_view sql, const nlohmann::json& params);
 /** Runs the statements in one transaction; db_tx is the same body. */
 Result<void> db_batch(DbState& state, const std::vector<StatementPair>& statements);

@@ -1,9 +1,8 @@
 #include "framework/application.hpp"
 
+#include <fmt/format.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-
-#include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +111,8 @@ Result<json> Application::handle_command(std::string_view cmd, const json& args,
                                          const CommandCaller& caller) {
     // Commands run SQL, write files and drive ports: only our own pages may call them.
     if (!is_own_content(caller.uri)) {
-        return fail(fmt::format("command {} refused: the caller is not the program's own page", cmd));
+        return fail(
+            fmt::format("command {} refused: the caller is not the program's own page", cmd));
     }
     if (cmd.starts_with("plugin:")) {
         if (impl_->async_plugin_handler) {
@@ -147,19 +147,24 @@ namespace {
 
 // Start-up benchmark hook: report the main view's first paint after loading, then quit.
 void report_first_paint(GObject* view, GAsyncResult* result, gpointer) {
-    JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    JSCValue* v =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
     if (v != nullptr) g_object_unref(v);
     std::fprintf(stderr, "first-paint\n");
-    g_timeout_add(300, [](gpointer) -> gboolean {
-        gtk_main_quit();
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_timeout_add(
+        300,
+        [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 void on_load_changed_for_bench(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     static const char js[] =
-        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;";
+        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return "
+        "1;";
     webkit_web_view_call_async_javascript_function(view, js, -1, nullptr, nullptr, nullptr, nullptr,
                                                    report_first_paint, nullptr);
 }
@@ -180,7 +185,8 @@ struct WindowCallbacks {
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(nav);
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* uri = webkit_uri_request_get_uri(request);
         const std::string_view u = uri ? uri : "";
@@ -207,10 +213,11 @@ Result<void> Application::run(AppContext context, const RunOptions& options) {
 
     // Local storage lives in the data folder, so a session and settings survive a restart.
     const auto web_data = (data_dir / "webview").string();
-    const auto web_cache = (platform::home_dir() / ".cache" / config.identifier / "webview").string();
-    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
-        "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(),
-        nullptr));
+    const auto web_cache =
+        (platform::home_dir() / ".cache" / config.identifier / "webview").string();
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(
+        webkit_website_data_manager_new("base-data-directory", web_data.c_str(),
+                                        "base-cache-directory", web_cache.c_str(), nullptr));
     impl_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* web_context = impl_->web_context.get();
 
@@ -245,13 +252,13 @@ Result<void> Application::run(AppContext context, const RunOptions& options) {
         if (wc.label == "main" && std::getenv("QUILBY_EXIT_AFTER_FIRST_PAINT") != nullptr) {
             g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed_for_bench), nullptr);
         }
-        g_signal_connect(view, "decide-policy", G_CALLBACK(WindowCallbacks::on_decide_policy), this);
+        g_signal_connect(view, "decide-policy", G_CALLBACK(WindowCallbacks::on_decide_policy),
+                         this);
         g_signal_connect(gtk_window, "destroy", G_CALLBACK(WindowCallbacks::on_destroy),
                          &impl_->open_windows);
         ++impl_->open_windows;
 
-        const std::string url = options.dev ? config.dev_url
-                                            : fmt::format("{}/{}", ORIGIN, wc.url);
+        const std::string url = options.dev ? config.dev_url : fmt::format("{}/{}", ORIGIN, wc.url);
         webkit_web_view_load_uri(view, url.c_str());
         gtk_widget_show_all(GTK_WIDGET(gtk_window));
         impl_->windows.push_back(std::make_unique<Window>(wc.label, gtk_window, view));

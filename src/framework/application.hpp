@@ -22,14 +22,14 @@ inline constexpr std::string_view SCHEME = "quilby";
 inline constexpr std::string_view ORIGIN = "quilby://localhost";
 
 struct RunOptions {
-    bool automation = false;  // let WebKitWebDriver drive the window
-    bool dev = false;         // load from the development server under its policy
+    bool automation = false;        // let WebKitWebDriver drive the window
+    bool dev = false;               // load from the development server under its policy
     std::vector<std::string> args;  // as the program was started, for a restart
 };
 
 /** A window with its one web view, labelled like the window. */
 class Window {
-public:
+  public:
     Window(std::string label, GtkWindow* window, WebKitWebView* view)
         : label_(std::move(label)), window_(window), view_(view) {}
     const std::string& label() const { return label_; }
@@ -40,7 +40,7 @@ public:
     GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return view_; }
 
-private:
+  private:
     std::string label_;
     GtkWindow* window_;
     WebKitWebView* view_;
@@ -53,7 +53,7 @@ struct CommandCaller {
 };
 
 class Application {
-public:
+  public:
     using CommandHandler = std::function<std::optional<Result<nlohmann::json>>(
         std::string_view cmd, const nlohmann::json& args, AppHandle& app)>;
     using PluginHandler = std::function<Result<nlohmann::json>(
@@ -97,7 +97,7 @@ public:
     /** True when `uri` is one of our own pages (the embedded files, or the dev server). */
     bool is_own_content(std::string_view uri) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

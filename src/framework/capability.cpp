@@ -76,7 +76,7 @@ Result<Manifest> parse_manifest(std::string_view text) {
 }
 
 class Resolver {
-public:
+  public:
     Resolver(std::map<std::string, Manifest> manifests, std::vector<std::string> windows,
              std::vector<std::string> webviews, ExecutionContext context)
         : manifests_(std::move(manifests)),
@@ -89,7 +89,7 @@ public:
         return expand(identifier, "", out);
     }
 
-private:
+  private:
     // "fs:allow-x" -> manifest "fs", name "allow-x"; the longest manifest prefix wins, so
     // "core:window:default" is manifest "core:window".
     Result<std::pair<const Manifest*, std::string>> split(const std::string& id) const {

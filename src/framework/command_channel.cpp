@@ -2,9 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "framework/application.hpp"
 
@@ -49,7 +48,7 @@ ChannelAnswer to_answer(const Result<nlohmann::json>& result) {
 
 // The page's pending promise: kept until the command answers, however late.
 class PendingReply {
-public:
+  public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(webkit_script_message_reply_ref(reply)),
           context_(static_cast<JSCContext*>(g_object_ref(context))) {}
@@ -66,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     WebKitScriptMessageReply* reply_;
     GObjectPtr<JSCContext> context_;
 };
@@ -83,9 +82,9 @@ ChannelAnswer answer_message(Application& app, const std::string& window_label,
 
 CommandChannel::CommandChannel(Application& app, std::string window_label)
     : app_(app), label_(std::move(window_label)), manager_(webkit_user_content_manager_new()) {
-    WebKitUserScript* script = webkit_user_script_new(
-        BRIDGE_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(BRIDGE_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager_.get(), script);
     webkit_user_script_unref(script);
     const std::string signal = std::string("script-message-with-reply-received::") + HANDLER;

@@ -23,7 +23,7 @@ ChannelAnswer answer_message(Application& app, const std::string& window_label,
                              const std::string& uri, const std::string& message);
 
 class CommandChannel {
-public:
+  public:
     CommandChannel(Application& app, std::string window_label);
     ~CommandChannel();
     CommandChannel(const CommandChannel&) = delete;
@@ -32,7 +32,7 @@ public:
     WebKitUserContentManager* content_manager() const { return manager_.get(); }
     void attach(WebKitWebView* view) { view_ = view; }
 
-private:
+  private:
     static int on_message(WebKitUserContentManager*, JSCValue* message,
                           WebKitScriptMessageReply* reply, void* self);
 

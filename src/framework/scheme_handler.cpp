@@ -43,11 +43,13 @@ void SchemeHandler::answer(WebKitURISchemeRequest* request) const {
     const auto size = static_cast<gint64>(asset->bytes.size());
     GBytesPtr bytes(g_bytes_new(asset->bytes.data(), asset->bytes.size()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", asset->mime_type.c_str());
-    if (asset->csp) soup_message_headers_append(headers, "Content-Security-Policy", asset->csp->c_str());
+    if (asset->csp)
+        soup_message_headers_append(headers, "Content-Security-Policy", asset->csp->c_str());
     // Takes ownership of the headers.
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);

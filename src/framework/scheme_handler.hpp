@@ -10,11 +10,11 @@ class WebFileProvider;
 namespace quilby::framework {
 
 class SchemeHandler {
-public:
+  public:
     explicit SchemeHandler(const web::WebFileProvider& files) : files_(files) {}
     void register_with(WebKitWebContext* context);
 
-private:
+  private:
     static void on_request(WebKitURISchemeRequest* request, void* self);
     void answer(WebKitURISchemeRequest* request) const;
     const web::WebFileProvider& files_;

@@ -65,9 +65,9 @@ WebFileProvider::WebFileProvider(std::span<const EmbeddedWebFile> files,
     : files_(files), scripts_(scripts), inline_hashes_(inline_hashes), csp_(std::move(csp)) {}
 
 std::optional<std::string> WebFileProvider::decompressed(std::string_view path) const {
-    const auto it = std::lower_bound(
-        files_.begin(), files_.end(), path,
-        [](const EmbeddedWebFile& f, std::string_view p) { return f.path < p; });
+    const auto it =
+        std::lower_bound(files_.begin(), files_.end(), path,
+                         [](const EmbeddedWebFile& f, std::string_view p) { return f.path < p; });
     if (it == files_.end() || it->path != path) return std::nullopt;
     return brotli_decode(it->content);
 }

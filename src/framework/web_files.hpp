@@ -9,7 +9,7 @@
 namespace quilby::web {
 
 struct EmbeddedWebFile {
-    std::string_view path;  // as the page requests it, beginning with "/"
+    std::string_view path;                   // as the page requests it, beginning with "/"
     std::span<const unsigned char> content;  // one brotli stream
 };
 
@@ -38,7 +38,7 @@ struct WebAsset {
 
 /** Serves the embedded files: exact-path lookup, fallback to "/index.html". */
 class WebFileProvider {
-public:
+  public:
     WebFileProvider(std::span<const EmbeddedWebFile> files, std::span<const HashSource> scripts,
                     std::span<const PageInlineHashes> inline_hashes, std::string csp);
 
@@ -49,7 +49,7 @@ public:
     /** The policy for an HTML file, with every script hash source in script-src. */
     std::string policy_for(std::string_view html_path) const;
 
-private:
+  private:
     std::span<const EmbeddedWebFile> files_;
     std::span<const HashSource> scripts_;
     std::span<const PageInlineHashes> inline_hashes_;

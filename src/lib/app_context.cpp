@@ -15,8 +15,8 @@ extern const std::span<const std::string_view> PERMISSION_MANIFESTS;
 namespace quilby {
 
 framework::AppContext build_app_context() {
-    auto config = framework::parse_config(config::APP_JSON, config::SECURITY_JSON,
-                                          config::UPDATER_JSON);
+    auto config =
+        framework::parse_config(config::APP_JSON, config::SECURITY_JSON, config::UPDATER_JSON);
     if (!config) throw std::runtime_error(config.error());
     web::WebFileProvider files(web::EMBEDDED_WEB_FILES, web::SCRIPT_HASH_SOURCES,
                                web::PAGE_INLINE_SCRIPT_HASHES, config->csp);

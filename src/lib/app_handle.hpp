@@ -9,7 +9,7 @@
 namespace quilby {
 
 class AppHandle {
-public:
+  public:
     explicit AppHandle(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
 
     /** The per-user application-data folder of the identifier. */
@@ -28,7 +28,7 @@ public:
         return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-private:
+  private:
     std::filesystem::path data_dir_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };

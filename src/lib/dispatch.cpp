@@ -11,14 +11,15 @@
 namespace quilby {
 namespace {
 
-using nlohmann::json;
 using database::DbState;
+using nlohmann::json;
 
 Result<DbState*> managed_state(AppHandle& app, std::string_view cmd) {
     if (DbState* state = app.try_state<DbState>()) return state;
-    return fail(fmt::format("state not managed for argument `state` on command `{}`: the local "
-                            "store must be opened with db_init first",
-                            cmd));
+    return fail(
+        fmt::format("state not managed for argument `state` on command `{}`: the local "
+                    "store must be opened with db_init first",
+                    cmd));
 }
 
 template <class T>

@@ -12,8 +12,7 @@ namespace quilby {
 /** Answers nullopt when `cmd` is none of the ten commands (the caller then answers "not found");
  *  otherwise the command's JSON reply or its error text. Runs the body on the calling thread. */
 std::optional<Result<nlohmann::json>> dispatch_command(std::string_view cmd,
-                                                       const nlohmann::json& args,
-                                                       AppHandle& app);
+                                                       const nlohmann::json& args, AppHandle& app);
 
 /** The caller's text for a command name that nobody handles. */
 std::string command_not_found(std::string_view cmd);

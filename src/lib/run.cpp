@@ -61,7 +61,11 @@ std::optional<framework::AppContext> build_on_context_thread(const ContextBuilde
 int run_with(const framework::RunOptions& options, const ContextBuilder& build_context) {
     framework::Application app;
     // Initialised in this order when the application is built.
-    app.plugin("shell").plugin("process").plugin("dialog").plugin("fs").plugin("notification")
+    app.plugin("shell")
+        .plugin("process")
+        .plugin("dialog")
+        .plugin("fs")
+        .plugin("notification")
         .plugin("updater");
     app.invoke_handler(&dispatch_command);
     app.setup(&setup_main_window_title);

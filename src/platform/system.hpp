@@ -8,7 +8,8 @@ namespace quilby::platform {
 
 /** `$XDG_DATA_HOME/<identifier>`, else `~/.local/share/<identifier>`. Not created here. */
 std::filesystem::path app_data_dir(std::string_view identifier);
-/** `$XDG_CONFIG_HOME/<identifier>` (roaming data on other systems), else `~/.config/<identifier>`. */
+/** `$XDG_CONFIG_HOME/<identifier>` (roaming data on other systems), else `~/.config/<identifier>`.
+ */
 std::filesystem::path app_config_dir(std::string_view identifier);
 /** `$TMPDIR`, else `/tmp`. */
 std::filesystem::path temp_dir();

@@ -1,7 +1,7 @@
 // Statement pairs and optional integers: shapes the store and the printer rely on.
-#include <gtest/gtest.h>
-
 #include "lib/command_args.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quilby::args {
 namespace {
@@ -37,7 +37,8 @@ TEST(StatementPairs, AcceptOnlyTwoElementTextAndArrayPairs) {
 }
 
 TEST(StatementPairs, KeepSqlAndParamsExactly) {
-    const json args = json::parse(R"({"statements":[["UPDATE t SET a=?",[9007199254740993,null]]]})");
+    const json args =
+        json::parse(R"({"statements":[["UPDATE t SET a=?",[9007199254740993,null]]]})");
     const auto r = statement_pairs(args, "db_batch", "statements");
     ASSERT_TRUE(r.has_value());
     ASSERT_EQ(r->size(), 1u);

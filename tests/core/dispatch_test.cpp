@@ -1,9 +1,9 @@
 // Decoding of the page's commands: names, argument types and the order they are checked in.
+#include "lib/dispatch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "lib/dispatch.hpp"
 
 namespace quilby {
 namespace {
@@ -21,7 +21,7 @@ struct Case {
 };
 
 class DispatchTest : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     AppHandle app{std::filesystem::temp_directory_path() / "quilby-dispatch-test"};
 };
 
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid args `port`"},
         Case{"byte_256", "print_thermal_raw", R"({"bytes":[1,256],"port":"COM1"})", true, nullptr,
              "invalid args `bytes` for command `print_thermal_raw`"},
-        Case{"byte_negative", "print_thermal_raw", R"({"bytes":[-1],"port":"COM1"})", true,
-             nullptr, "invalid args `bytes`"},
+        Case{"byte_negative", "print_thermal_raw", R"({"bytes":[-1],"port":"COM1"})", true, nullptr,
+             "invalid args `bytes`"},
         Case{"byte_text", "print_thermal_raw", R"({"bytes":["a"],"port":"COM1"})", true, nullptr,
              "invalid args `bytes`"},
         Case{"bytes_before_port", "print_thermal_raw", R"({"bytes":[300]})", true, nullptr,

@@ -47,8 +47,9 @@ TEST(BuiltInConfiguration, PoliciesListTheirDirectivesInOrder) {
               "'none'; base-uri 'self'; frame-ancestors 'none'");
     // The development policy names no cloud host and admits the development server.
     EXPECT_EQ(c.dev_csp.find("https://localhost:8080"), std::string::npos);
-    EXPECT_NE(c.dev_csp.find("script-src 'self' 'unsafe-eval' 'unsafe-inline' http://localhost:5173"),
-              std::string::npos);
+    EXPECT_NE(
+        c.dev_csp.find("script-src 'self' 'unsafe-eval' 'unsafe-inline' http://localhost:5173"),
+        std::string::npos);
 }
 
 TEST(BuiltInConfiguration, RefusesConstantsThatDoNotParse) {

@@ -1,4 +1,6 @@
 // The embedded table against the built web folder it was made from.
+#include "framework/web_files.hpp"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include "framework/web_files.hpp"
 
 namespace quilby::web {
 namespace {
@@ -52,7 +52,8 @@ TEST(EmbeddedWebFiles, EveryPathAnswersItsExactBytes) {
 TEST(EmbeddedWebFiles, EveryScriptAndOnlyScriptsHaveAHashSource) {
     std::set<std::string> expected;
     for (const auto& f : EMBEDDED_WEB_FILES) {
-        if (f.path.ends_with(".js")) expected.insert(sha256_source(read_file(dist / f.path.substr(1))));
+        if (f.path.ends_with(".js"))
+            expected.insert(sha256_source(read_file(dist / f.path.substr(1))));
     }
     std::set<std::string> actual;
     for (const auto& h : SCRIPT_HASH_SOURCES) {
@@ -87,7 +88,8 @@ TEST(WebFileProvider, ServesHtmlWithThePolicyAndFallsBackToIndex) {
     ASSERT_TRUE(index->csp.has_value());
     // Hash sources extend script-src and nothing else.
     const std::string& csp = *index->csp;
-    const auto script_src = csp.substr(csp.find("script-src"), csp.find("; object-src") - csp.find("script-src"));
+    const auto script_src =
+        csp.substr(csp.find("script-src"), csp.find("; object-src") - csp.find("script-src"));
     for (const auto& h : SCRIPT_HASH_SOURCES) {
         EXPECT_NE(script_src.find(h.text), std::string::npos) << h.text;
     }

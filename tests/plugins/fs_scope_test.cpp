@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FsScopeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* d : {"Documents", "Downloads", "Desktop", "config/id.quilby.pos",
                               "data/id.quilby.pos", "Downloads2", "private"}) {

@@ -14,7 +14,7 @@
 namespace quilby::test {
 
 class HttpsTestServer {
-public:
+  public:
     HttpsTestServer(const std::filesystem::path& cert, const std::filesystem::path& key);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
@@ -24,7 +24,7 @@ public:
     std::string url(const std::string& path) const;
     void serve(const std::string& path, std::string body);
 
-private:
+  private:
     void loop();
     void answer(int fd);
 

@@ -22,7 +22,7 @@ struct ProcessRecord {
 };
 
 class PluginFixture {
-public:
+  public:
     explicit PluginFixture(std::optional<framework::plugins::DialogScript> script = std::nullopt,
                            nlohmann::json updater = nlohmann::json::object()) {
         using framework::plugins::KnownDirs;

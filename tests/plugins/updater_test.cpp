@@ -42,7 +42,7 @@ std::string manifest(const std::string& version, const std::string& url,
 }
 
 class UpdaterTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<test::TempDir>();
         const fs::path d = dir_->path();

@@ -66,7 +66,8 @@ TEST_F(Approval, RemoteApprovalIsDecidedByAnotherOwnerOrManagerAndUsedOnce) {
     ASSERT_EQ(inbox.size(), 1u) << inbox.dump();
     EXPECT_EQ(inbox[0]["kind"], "approval_requested");
     EXPECT_EQ(inbox[0]["ref_id"], id);
-    EXPECT_NE(inbox[0]["body"].get<std::string>().find("menghapus produk permanen"), std::string::npos);
+    EXPECT_NE(inbox[0]["body"].get<std::string>().find("menghapus produk permanen"),
+              std::string::npos);
     EXPECT_EQ(srv.get("/api/v1/wfm/notifications", cashier).body["data"].size(), 0u);
 
     const auto approved =

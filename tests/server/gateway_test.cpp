@@ -109,9 +109,9 @@ TEST_F(Gateway, ADigitalPaymentNeedsTheSettledChargeOfThatSaleAndAmount) {
     no_ref.erase("reference_id");
     EXPECT_EQ(srv.post("/api/v1/payments", no_ref, cashier, at).status, 422);
     control(order, "PAID");
-    ASSERT_EQ(srv.post("/api/v1/transactions/" + id + "/complete", json::object(), cashier, at)
-                  .status,
-              200);
+    ASSERT_EQ(
+        srv.post("/api/v1/transactions/" + id + "/complete", json::object(), cashier, at).status,
+        200);
     const auto first = srv.post("/api/v1/payments", pay, cashier, at);
     EXPECT_EQ(first.status, 201) << first.raw;
     const auto repeat = srv.post("/api/v1/payments", pay, cashier, at);

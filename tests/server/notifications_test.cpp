@@ -5,15 +5,18 @@ namespace quilby::server::testing {
 namespace {
 
 class Notifications : public ::testing::Test {
-protected:
+  protected:
     TestServer srv;
     std::string owner = srv.owner_token();
     std::string manager = srv.manager_token();
     std::string cashier = srv.cashier_token();
 
-    std::string id_of(const std::string& token) { return srv.get("/api/v1/users/me", token).body["id"]; }
+    std::string id_of(const std::string& token) {
+        return srv.get("/api/v1/users/me", token).body["id"];
+    }
     json notify(const std::string& user_id, const std::string& kind, const std::string& title) {
-        const auto a = srv.post("/api/v1/test/wfm/notifications", {{"user_id", user_id}, {"kind", kind}, {"title", title}});
+        const auto a = srv.post("/api/v1/test/wfm/notifications",
+                                {{"user_id", user_id}, {"kind", kind}, {"title", title}});
         EXPECT_EQ(a.status, 201) << a.raw;
         return a.body;
     }
@@ -21,11 +24,12 @@ protected:
         return srv.get("/api/v1/wfm/notifications/count", token).body.value("unread_count", -1);
     }
     std::string pending_swap(const std::string& outlet) {
-        const auto a = srv.post("/api/v1/test/wfm/shift-swaps", {{"user_id", id_of(cashier)},
-                                                                 {"to_user_id", id_of(owner)},
-                                                                 {"outlet_id", outlet},
-                                                                 {"scheduled_start", "2025-03-03T01:00:00Z"},
-                                                                 {"scheduled_end", "2025-03-03T09:00:00Z"}});
+        const auto a =
+            srv.post("/api/v1/test/wfm/shift-swaps", {{"user_id", id_of(cashier)},
+                                                      {"to_user_id", id_of(owner)},
+                                                      {"outlet_id", outlet},
+                                                      {"scheduled_start", "2025-03-03T01:00:00Z"},
+                                                      {"scheduled_end", "2025-03-03T09:00:00Z"}});
         EXPECT_EQ(a.status, 201) << a.raw;
         return a.body["id"];
     }
@@ -44,7 +48,10 @@ TEST_F(Notifications, EachUserReadsAndMarksOnlyTheirOwn) {
     EXPECT_TRUE(list.body["data"][0]["read_at"].is_null());
 
     // Someone else's notification is unknown to the cashier and stays unread.
-    EXPECT_EQ(srv.post("/api/v1/wfm/notifications/" + mine["id"].get<std::string>() + "/read", json::object(), cashier).status, 404);
+    EXPECT_EQ(srv.post("/api/v1/wfm/notifications/" + mine["id"].get<std::string>() + "/read",
+                       json::object(), cashier)
+                  .status,
+              404);
     EXPECT_EQ(count(manager), 2);
 
     const std::string read = "/api/v1/wfm/notifications/" + mine["id"].get<std::string>() + "/read";
@@ -89,17 +96,23 @@ TEST_F(Notifications, TheSwapDecisionIsCheckedAndMovesTheShift) {
     const std::vector<Case> refused = {
         {"a cashier", cashier, {{"decision", "approved"}, {"notes", nullptr}}, 403},
         {"an unknown decision", manager, {{"decision", "maybe"}}, 400},
-        {"a rejection without a real reason", manager, {{"decision", "rejected"}, {"notes", "  ok "}}, 422},
+        {"a rejection without a real reason",
+         manager,
+         {{"decision", "rejected"}, {"notes", "  ok "}},
+         422},
         {"notes of the wrong type", manager, {{"decision", "rejected"}, {"notes", 5}}, 400},
     };
     for (const auto& c : refused)
         EXPECT_EQ(srv.put(decide, c.body, c.token, at_outlet).status, c.status) << c.name;
 
-    const auto ok = srv.put(decide, {{"decision", "approved"}, {"notes", nullptr}}, manager, at_outlet);
+    const auto ok =
+        srv.put(decide, {{"decision", "approved"}, {"notes", nullptr}}, manager, at_outlet);
     ASSERT_EQ(ok.status, 200) << ok.raw;
     EXPECT_EQ(ok.body["swap_status"], "approved");
     EXPECT_EQ(ok.body["user_id"], id_of(owner));
-    EXPECT_EQ(srv.put(decide, {{"decision", "rejected"}, {"notes", "terlambat"}}, owner, at_outlet).status, 409);
+    EXPECT_EQ(srv.put(decide, {{"decision", "rejected"}, {"notes", "terlambat"}}, owner, at_outlet)
+                  .status,
+              409);
 
     const auto cashier_inbox = srv.get("/api/v1/wfm/notifications", cashier);
     ASSERT_EQ(cashier_inbox.body["data"].size(), 1u);

@@ -44,9 +44,9 @@ class SaleFixture : public ::testing::Test {
     json cash_sale(const std::string& token) {
         const json t = open_sale(token);
         const std::string id = t["id"];
-        EXPECT_EQ(srv.post("/api/v1/transactions/" + id + "/complete", json::object(), token, at)
-                      .status,
-                  200);
+        EXPECT_EQ(
+            srv.post("/api/v1/transactions/" + id + "/complete", json::object(), token, at).status,
+            200);
         const auto p = srv.post(
             "/api/v1/payments",
             {{"transaction_id", id}, {"method", "cash"}, {"amount", t["total"]}}, token, at);

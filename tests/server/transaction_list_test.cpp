@@ -11,7 +11,8 @@ TEST_F(TransactionList, ListsTheOutletsSalesNewestFirstWithFiltersAndPages) {
     const json paid = cash_sale(cashier);
     const json last = cash_sale(cashier);
 
-    const auto all = srv.get("/api/v1/transactions?per_page=2&page=1&outlet_id=" + pusat, cashier, at);
+    const auto all =
+        srv.get("/api/v1/transactions?per_page=2&page=1&outlet_id=" + pusat, cashier, at);
     ASSERT_EQ(all.status, 200) << all.raw;
     EXPECT_EQ(all.body["total"], 3);
     EXPECT_EQ(all.body["total_pages"], 2);
@@ -22,7 +23,8 @@ TEST_F(TransactionList, ListsTheOutletsSalesNewestFirstWithFiltersAndPages) {
     EXPECT_TRUE(all.body["data"][0]["user_name"].is_string());
     EXPECT_EQ(all.body["data"][0]["is_complimentary"], false);
 
-    const auto second = srv.get("/api/v1/transactions?per_page=2&page=2&outlet_id=" + pusat, cashier, at);
+    const auto second =
+        srv.get("/api/v1/transactions?per_page=2&page=2&outlet_id=" + pusat, cashier, at);
     ASSERT_EQ(second.body["data"].size(), 1u);
     EXPECT_EQ(second.body["data"][0]["id"], open["id"]);
 
@@ -31,14 +33,14 @@ TEST_F(TransactionList, ListsTheOutletsSalesNewestFirstWithFiltersAndPages) {
     EXPECT_EQ(completed.body["total"], 2);
 
     const std::string number = paid["transaction_number"];
-    const auto found = srv.get("/api/v1/transactions?search=" + number + "&outlet_id=" + pusat,
-                               cashier, at);
+    const auto found =
+        srv.get("/api/v1/transactions?search=" + number + "&outlet_id=" + pusat, cashier, at);
     ASSERT_EQ(found.body["data"].size(), 1u) << found.raw;
     EXPECT_EQ(found.body["data"][0]["id"], paid["id"]);
     // A wildcard in the search is a character, not "anything".
-    EXPECT_EQ(srv.get("/api/v1/transactions?search=%25&outlet_id=" + pusat, cashier, at)
-                  .body["total"],
-              0);
+    EXPECT_EQ(
+        srv.get("/api/v1/transactions?search=%25&outlet_id=" + pusat, cashier, at).body["total"],
+        0);
 }
 
 TEST_F(TransactionList, StaysInsideTheCallersOutletsAndOrganisation) {
@@ -49,7 +51,8 @@ TEST_F(TransactionList, StaysInsideTheCallersOutletsAndOrganisation) {
                   .status,
               403);
     EXPECT_EQ(srv.get("/api/v1/transactions?outlet_id=" + pusat, "").status, 401);
-    const auto there = srv.get("/api/v1/transactions?outlet_id=" + other, owner, {{"X-Outlet-ID", other}});
+    const auto there =
+        srv.get("/api/v1/transactions?outlet_id=" + other, owner, {{"X-Outlet-ID", other}});
     ASSERT_EQ(there.status, 200) << there.raw;
     EXPECT_EQ(there.body["total"], 0);
 }

@@ -13,11 +13,11 @@ struct AppIdentity {
 };
 
 class AppPlugin : public Plugin {
-public:
+  public:
     explicit AppPlugin(AppIdentity identity) : identity_(std::move(identity)) {}
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     AppIdentity identity_;
 };
 

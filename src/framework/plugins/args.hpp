@@ -11,7 +11,7 @@
 namespace quilby::framework::plugins {
 
 class Args {
-public:
+  public:
     Args(std::string command, const nlohmann::json& args)
         : command_(std::move(command)), args_(args.is_object() ? args : empty()) {}
 
@@ -30,7 +30,7 @@ public:
 
     std::unexpected<std::string> invalid(std::string_view key, std::string_view expected) const;
 
-private:
+  private:
     static const nlohmann::json& empty();
     const nlohmann::json* find(std::string_view key) const;
 

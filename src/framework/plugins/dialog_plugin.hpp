@@ -22,18 +22,18 @@ namespace quilby::framework::plugins {
 inline constexpr const char* DIALOG_SCRIPT_ENV = "QUILBY_DIALOG_SCRIPT";
 
 class DialogScript {
-public:
+  public:
     /** Parses the setting's text; a malformed one is an error, not an empty script. */
     static Result<DialogScript> parse(std::string_view text);
     /** The next answer for `command`, or why there is none. */
     Result<nlohmann::json> next(const std::string& command);
 
-private:
+  private:
     std::map<std::string, std::deque<nlohmann::json>> answers_;
 };
 
 class DialogPlugin : public Plugin {
-public:
+  public:
     DialogPlugin(Application& app, std::shared_ptr<PickedPaths> picked, KnownDirs dirs,
                  std::optional<DialogScript> script)
         : app_(app),
@@ -43,7 +43,7 @@ public:
 
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     void file_dialog(bool save, const nlohmann::json& args, const CommandCaller& caller,
                      Reply reply);
     void message_dialog(const std::string& kind, const nlohmann::json& args,

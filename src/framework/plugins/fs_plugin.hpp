@@ -9,13 +9,13 @@
 namespace quilby::framework::plugins {
 
 class FsPlugin : public Plugin {
-public:
+  public:
     FsPlugin(FsScope scope, KnownDirs dirs, std::shared_ptr<PickedPaths> picked)
         : scope_(std::move(scope)), dirs_(std::move(dirs)), picked_(std::move(picked)) {}
 
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     // Only writing a whole file may use a path picked in the save dialog.
     enum class Access { read, modify, write_file };
     /** The resolved path of argument `key` (with options.baseDir), or why it is refused. */

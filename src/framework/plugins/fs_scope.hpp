@@ -21,7 +21,7 @@ enum class FollowLast { yes, no };
 Result<std::filesystem::path> resolve_path(const std::filesystem::path& path, FollowLast follow);
 
 class FsScope {
-public:
+  public:
     // Compiles the scope entries ({"path": "$DOWNLOAD/**"}) against the known folders.
     static Result<FsScope> create(const std::vector<ScopeEntry>& allow,
                                   const std::vector<ScopeEntry>& deny, const KnownDirs& dirs);
@@ -29,7 +29,7 @@ public:
     /** `resolved` comes from resolve_path. */
     bool allows(const std::filesystem::path& resolved) const;
 
-private:
+  private:
     struct Pattern {
         std::string base;  // a resolved folder
         std::string rest;  // glob below it, "" for the folder itself
@@ -46,14 +46,14 @@ private:
  * scope: the user chose the place, and the page cannot name one the user did not choose.
  */
 class PickedPaths {
-public:
+  public:
     static constexpr std::size_t MAX_PENDING = 8;
 
     void add(const std::filesystem::path& resolved);
     /** True (and forgotten) when `resolved` was picked and not yet written. */
     bool consume(const std::filesystem::path& resolved);
 
-private:
+  private:
     std::deque<std::filesystem::path> pending_;
 };
 

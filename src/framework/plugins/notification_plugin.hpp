@@ -8,11 +8,11 @@
 namespace quilby::framework::plugins {
 
 class NotificationPlugin : public Plugin {
-public:
+  public:
     explicit NotificationPlugin(std::string app_name) : app_name_(std::move(app_name)) {}
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     std::string app_name_;
 };
 

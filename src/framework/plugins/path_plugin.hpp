@@ -6,11 +6,11 @@
 namespace quilby::framework::plugins {
 
 class PathPlugin : public Plugin {
-public:
+  public:
     explicit PathPlugin(KnownDirs dirs) : dirs_(std::move(dirs)) {}
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     KnownDirs dirs_;
 };
 

@@ -17,7 +17,7 @@ using CommandBody =
     std::function<void(const nlohmann::json& args, const CommandCaller& caller, Reply reply)>;
 
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
     /** Command name (the part after "|") to its body; names not listed are not supported. */
     virtual std::map<std::string, CommandBody> commands() = 0;

@@ -29,7 +29,7 @@ struct PluginHostSettings {
 };
 
 class PluginHost {
-public:
+  public:
     /** Builds the plugins that `app` registered; fails on a scope that does not compile. */
     static Result<std::unique_ptr<PluginHost>> create(Application& app,
                                                       PluginHostSettings settings);
@@ -43,7 +43,7 @@ public:
     /** The commands this program answers, as "plugin:<group>|<command>". */
     std::vector<std::string> built_commands() const;
 
-private:
+  private:
     Application& app_;
     ResolvedCapability capability_;
     std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -5,11 +5,11 @@
 namespace quilby::framework::plugins {
 
 class ProcessPlugin : public Plugin {
-public:
+  public:
     explicit ProcessPlugin(ProcessControl control) : control_(std::move(control)) {}
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     ProcessControl control_;
 };
 

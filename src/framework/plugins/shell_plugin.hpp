@@ -12,7 +12,7 @@ namespace quilby::framework::plugins {
 Result<std::string> checked_open_address(std::string_view address);
 
 class ShellPlugin : public Plugin {
-public:
+  public:
     using Launcher = std::function<Result<void>(const std::string& address)>;
     /** The desktop's default handler (GIO). */
     static Result<void> launch_default(const std::string& address);
@@ -21,7 +21,7 @@ public:
         : launch_(std::move(launch)) {}
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     Launcher launch_;
 };
 

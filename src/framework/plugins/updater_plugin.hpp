@@ -11,13 +11,13 @@
 namespace quilby::framework::plugins {
 
 class UpdaterPlugin : public Plugin {
-public:
+  public:
     UpdaterPlugin(Result<updater::UpdaterSettings> settings, ProcessControl control)
         : settings_(std::move(settings)), control_(std::move(control)) {}
 
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     void check(Reply reply);
     void download(bool then_install, Reply reply);
     void install(Reply reply);

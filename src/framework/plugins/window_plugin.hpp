@@ -5,11 +5,11 @@
 namespace quilby::framework::plugins {
 
 class WindowPlugin : public Plugin {
-public:
+  public:
     explicit WindowPlugin(Application& app) : app_(app) {}
     std::map<std::string, CommandBody> commands() override;
 
-private:
+  private:
     Application& app_;
 };
 

@@ -42,12 +42,12 @@ Result<std::string> base64_decode(std::string_view text);
 
 /** The hash a prehashed signature covers, fed in pieces. */
 class ContentHasher {
-public:
+  public:
     ContentHasher();
     void update(std::string_view bytes);
     ContentHash finish();
 
-private:
+  private:
     crypto_generichash_state state_{};
 };
 

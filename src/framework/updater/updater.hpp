@@ -49,7 +49,7 @@ struct UpdateOffer {
 /** A downloaded package whose signature verified; its private folder goes with it unless the
  *  installer has been started from there. */
 class VerifiedPackage {
-public:
+  public:
     VerifiedPackage(std::filesystem::path dir, std::filesystem::path file, std::string version)
         : dir_(std::move(dir)), file_(std::move(file)), version_(std::move(version)) {}
     ~VerifiedPackage();
@@ -62,7 +62,7 @@ public:
     /** Keeps the folder: the installer runs from it. */
     void keep() { dir_.clear(); }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path file_;
     std::string version_;
