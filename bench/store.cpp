@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "base/app_handle.hpp"
+#include "commands/dispatch.hpp"
 #include "database/commands.hpp"
 #include "database/db_state.hpp"
-#include "lib/app_handle.hpp"
-#include "lib/dispatch.hpp"
 
 namespace {
 

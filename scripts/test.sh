@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 export QUILBY_BUILD_DIR=$PWD/$BUILD
 
+echo "== C++ formatting"
+bash scripts/check_format.sh
+
 echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
 

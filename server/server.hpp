@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "api/services.hpp"
+#include "base/result.hpp"
 #include "core/config.hpp"
 #include "http/router.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::server {
 

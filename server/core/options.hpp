@@ -2,8 +2,8 @@
 // The command line of quilby-server.
 #include <string>
 
+#include "base/result.hpp"
 #include "core/config.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::server {
 

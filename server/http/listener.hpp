@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/result.hpp"
 #include "http/hooks.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::server {
 

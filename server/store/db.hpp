@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quilby::server {
 

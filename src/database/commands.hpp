@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_handle.hpp"
+#include "base/result.hpp"
 #include "database/db_state.hpp"
-#include "lib/app_handle.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::database {
 

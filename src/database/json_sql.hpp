@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quilby::database {
 

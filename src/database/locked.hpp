@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quilby::database {
 

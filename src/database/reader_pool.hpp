@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "base/result.hpp"
 #include "database/db_state.hpp"
 #include "database/sqlite.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::database {
 

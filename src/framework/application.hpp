@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_handle.hpp"
+#include "base/result.hpp"
 #include "framework/context.hpp"
-#include "lib/app_handle.hpp"
-#include "lib/result.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;

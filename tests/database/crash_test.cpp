@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "lib/dispatch.hpp"
+#include "commands/dispatch.hpp"
 #include "sale_statements.hpp"
 #include "store_support.hpp"
 

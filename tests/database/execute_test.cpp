@@ -4,8 +4,8 @@
 
 #include <variant>
 
+#include "commands/dispatch.hpp"
 #include "database/commands.hpp"
-#include "lib/dispatch.hpp"
 #include "store_support.hpp"
 
 namespace quilby::test {

@@ -2,10 +2,10 @@
 // that a connection always goes back after a failure.
 #include <gtest/gtest.h>
 
+#include "commands/dispatch.hpp"
 #include "database/commands.hpp"
 #include "database/json_sql.hpp"
 #include "database/reader_pool.hpp"
-#include "lib/dispatch.hpp"
 #include "store_support.hpp"
 
 namespace quilby::test {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
+#include "commands/command_args.hpp"
 #include "database/commands.hpp"
-#include "lib/command_args.hpp"
 #include "sale_statements.hpp"
 #include "store_support.hpp"
 

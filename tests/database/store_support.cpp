@@ -9,20 +9,6 @@
 
 namespace quilby::test {
 
-TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quilby-db-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
 OpenStore::OpenStore()
     : data_dir(temp.path() / "id.quilby.pos"), app(std::make_unique<AppHandle>(data_dir)) {
     auto opened = database::db_init(*app);

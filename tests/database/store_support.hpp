@@ -9,23 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_handle.hpp"
 #include "database/commands.hpp"
-#include "lib/app_handle.hpp"
+#include "support/support.hpp"
 
 namespace quilby::test {
-
-/** A fresh folder under the temporary folder, removed with everything in it at the end. */
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 /** An application whose data folder is <temp>/id.quilby.pos, with db_init run on it. */
 struct OpenStore {

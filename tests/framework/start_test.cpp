@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "lib/app_context.hpp"
-#include "lib/app_info.hpp"
-#include "lib/run.hpp"
-#include "lib/window_title.hpp"
+#include "app/app_context.hpp"
+#include "app/run.hpp"
+#include "app/window_title.hpp"
+#include "base/app_info.hpp"
 
 namespace quilby {
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "lib/app_handle.hpp"
-#include "lib/app_info.hpp"
-#include "lib/dispatch.hpp"
+#include "base/app_handle.hpp"
+#include "base/app_info.hpp"
+#include "commands/dispatch.hpp"
 #include "platform/system.hpp"
 
 namespace {

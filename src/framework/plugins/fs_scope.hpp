@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "framework/capability.hpp"
 #include "framework/plugins/known_dirs.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::framework::plugins {
 

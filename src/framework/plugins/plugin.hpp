@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "framework/application.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::framework::plugins {
 

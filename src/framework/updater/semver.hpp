@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace quilby::framework::updater {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "framework/updater/https_fetch.hpp"
 #include "framework/updater/minisign.hpp"
-#include "lib/result.hpp"
 
 namespace quilby::framework::updater {
 
