@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "commands/dispatch.hpp"
-#include "sale_statements.hpp"
 #include "store_support.hpp"
+#include "support/sale_statements.hpp"
 
 namespace quilby::test {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "commands/command_args.hpp"
 #include "database/commands.hpp"
-#include "sale_statements.hpp"
 #include "store_support.hpp"
+#include "support/sale_statements.hpp"
 
 namespace quilby::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "sale_statements.hpp"
+#include "support/sale_statements.hpp"
 
 namespace quilby::test {
 
