@@ -1,0 +1,11 @@
+#pragma once
+// The testing domain's families; register_testing_domain (routes.cpp) calls each once.
+#include "api/api.hpp"
+
+namespace quilby::server {
+
+void register_test_routes(Api& api);
+void register_team_test_routes(Api& api);
+void register_realtime_test_routes(Api& api);
+
+}  // namespace quilby::server
