@@ -199,17 +199,17 @@ Outcome otp_status(Services& s, Exchange& ex) {
     return Reply::of(answer);
 }
 
+Outcome otp_config(Services& s, Exchange&) { return Reply::of({{"enabled", otp_enabled(s)}}); }
+
 }  // namespace
 
 void register_registration_routes(Api& api) {
-    Services& s = api.services();
-    api.open(http::verb::post, "/auth/register",
-             [&s](Exchange& ex) { return register_business(s, ex); });
-    api.open(http::verb::get, "/auth/otp/config", [&s](Exchange&) -> Outcome {
-        return Reply::of({{"enabled", otp_enabled(s)}});
+    api.open({
+        {http::verb::post, "/auth/register", register_business},
+        {http::verb::get, "/auth/otp/config", otp_config},
+        {http::verb::post, "/auth/otp/start", start_otp},
+        {http::verb::get, "/auth/otp/status", otp_status},
     });
-    api.open(http::verb::post, "/auth/otp/start", [&s](Exchange& ex) { return start_otp(s, ex); });
-    api.open(http::verb::get, "/auth/otp/status", [&s](Exchange& ex) { return otp_status(s, ex); });
 }
 
 }  // namespace quilby::server

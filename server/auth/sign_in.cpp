@@ -168,25 +168,27 @@ Outcome refresh(Services& s, Exchange& ex) {
                       {"expires_in", (*pair)->expires_in_s}});
 }
 
+Outcome logout(Services& s, Exchange&, const Principal& p) {
+    auto r = s.store.write([&](Db& db) -> Result<int64_t> {
+        auto a = db.run("UPDATE sessions SET revoked_at = ? WHERE id = ?", {s.now(), p.session_id});
+        if (!a) return a;
+        return db.run("DELETE FROM access_tokens WHERE session_id = ?", {p.session_id});
+    });
+    if (!r) return internal(r.error());
+    return Reply::of({{"success", true}});
+}
+
 }  // namespace
 
 void register_auth_routes(Api& api) {
-    Services& s = api.services();
-    api.open(http::verb::post, "/auth/login", [&s](Exchange& ex) { return login(s, ex); });
-    api.open(http::verb::post, "/auth/2fa/verify",
-             [&s](Exchange& ex) { return verify_two_factor(s, ex); });
-    api.open(http::verb::post, "/auth/login/pin",
-             [&s](Exchange& ex) { return login_with_pin(s, ex); });
-    api.open(http::verb::post, "/auth/refresh", [&s](Exchange& ex) { return refresh(s, ex); });
-    api.authed(http::verb::post, "/auth/logout", [&s](Exchange&, const Principal& p) -> Outcome {
-        auto r = s.store.write([&](Db& db) -> Result<int64_t> {
-            auto a =
-                db.run("UPDATE sessions SET revoked_at = ? WHERE id = ?", {s.now(), p.session_id});
-            if (!a) return a;
-            return db.run("DELETE FROM access_tokens WHERE session_id = ?", {p.session_id});
-        });
-        if (!r) return internal(r.error());
-        return Reply::of({{"success", true}});
+    api.open({
+        {http::verb::post, "/auth/login", login},
+        {http::verb::post, "/auth/2fa/verify", verify_two_factor},
+        {http::verb::post, "/auth/login/pin", login_with_pin},
+        {http::verb::post, "/auth/refresh", refresh},
+    });
+    api.authed({
+        {http::verb::post, "/auth/logout", logout},
     });
 }
 

@@ -105,17 +105,21 @@ Outcome simple_list(Services& s, Exchange& ex, const Principal& p, const char* t
     });
 }
 
+Outcome categories(Services& s, Exchange& ex, const Principal& p) {
+    return simple_list(s, ex, p, "categories", "sort_order, name");
+}
+
+Outcome customers(Services& s, Exchange& ex, const Principal& p) {
+    return simple_list(s, ex, p, "customers", "name, id");
+}
+
 }  // namespace
 
 void register_catalogue_read_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/products",
-               [&s](Exchange& ex, const Principal& p) { return products(s, ex, p); });
-    api.authed(http::verb::get, "/categories", [&s](Exchange& ex, const Principal& p) {
-        return simple_list(s, ex, p, "categories", "sort_order, name");
-    });
-    api.authed(http::verb::get, "/customers", [&s](Exchange& ex, const Principal& p) {
-        return simple_list(s, ex, p, "customers", "name, id");
+    api.authed({
+        {http::verb::get, "/products", products},
+        {http::verb::get, "/categories", categories},
+        {http::verb::get, "/customers", customers},
     });
 }
 

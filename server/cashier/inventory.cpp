@@ -87,13 +87,12 @@ Outcome read(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_inventory_routes(Api& api) {
-    Services& s = api.services();
     // Adjustments carry their own logic (movements, approvals) and come with their family;
     // devices change stock through the sync push.
-    api.authed(http::verb::get, "/inventory",
-               [&s](Exchange& ex, const Principal& p) { return list(s, ex, p); });
-    api.authed(http::verb::get, "/inventory/:id",
-               [&s](Exchange& ex, const Principal& p) { return read(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/inventory", list},
+        {http::verb::get, "/inventory/:id", read},
+    });
 }
 
 }  // namespace quilby::server

@@ -116,13 +116,11 @@ Outcome remove_item(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_order_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/orders/send-to-kitchen",
-               [&s](Exchange& ex, const Principal& p) { return send_to_kitchen(s, ex, p); });
-    api.authed(http::verb::post, "/orders/:id/add-items",
-               [&s](Exchange& ex, const Principal& p) { return add_items(s, ex, p); });
-    api.authed(http::verb::post, "/orders/:id/remove-item/:itemId",
-               [&s](Exchange& ex, const Principal& p) { return remove_item(s, ex, p); });
+    api.authed({
+        {http::verb::post, "/orders/send-to-kitchen", send_to_kitchen},
+        {http::verb::post, "/orders/:id/add-items", add_items},
+        {http::verb::post, "/orders/:id/remove-item/:itemId", remove_item},
+    });
 }
 
 }  // namespace quilby::server

@@ -169,13 +169,11 @@ Outcome close(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_shift_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/shifts/current",
-               [&s](Exchange& ex, const Principal& p) { return current(s, ex, p); });
-    api.authed(http::verb::post, "/shifts/open",
-               [&s](Exchange& ex, const Principal& p) { return open(s, ex, p); });
-    api.authed(http::verb::post, "/shifts/close",
-               [&s](Exchange& ex, const Principal& p) { return close(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/shifts/current", current},
+        {http::verb::post, "/shifts/open", open},
+        {http::verb::post, "/shifts/close", close},
+    });
 }
 
 }  // namespace quilby::server

@@ -133,13 +133,11 @@ Outcome assign(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_table_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/tables",
-               [&s](Exchange& ex, const Principal& p) { return list(s, ex, p); });
-    api.authed(http::verb::put, "/tables/:id/status",
-               [&s](Exchange& ex, const Principal& p) { return set_status(s, ex, p); });
-    api.authed(http::verb::post, "/tables/:id/assign",
-               [&s](Exchange& ex, const Principal& p) { return assign(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/tables", list},
+        {http::verb::put, "/tables/:id/status", set_status},
+        {http::verb::post, "/tables/:id/assign", assign},
+    });
 }
 
 }  // namespace quilby::server

@@ -69,9 +69,9 @@ Outcome read_credit(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_customer_credit_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/customers/:id/credit",
-               [&s](Exchange& ex, const Principal& p) { return read_credit(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/customers/:id/credit", read_credit},
+    });
 }
 
 }  // namespace quilby::server

@@ -102,9 +102,9 @@ Outcome from_transaction(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_invoice_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/invoices/from-transaction",
-               [&s](Exchange& ex, const Principal& p) { return from_transaction(s, ex, p); });
+    api.authed({
+        {http::verb::post, "/invoices/from-transaction", from_transaction},
+    });
 }
 
 }  // namespace quilby::server

@@ -185,15 +185,12 @@ Outcome redeem(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_loyalty_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/loyalty/config",
-               [&s](Exchange& ex, const Principal& p) { return config(s, ex, p); });
-    api.authed(http::verb::get, "/loyalty/balance/:customerId",
-               [&s](Exchange& ex, const Principal& p) { return balance(s, ex, p); });
-    api.authed(http::verb::post, "/loyalty/expire",
-               [&s](Exchange& ex, const Principal& p) { return expire(s, ex, p); });
-    api.authed(http::verb::post, "/loyalty/redeem",
-               [&s](Exchange& ex, const Principal& p) { return redeem(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/loyalty/config", config},
+        {http::verb::get, "/loyalty/balance/:customerId", balance},
+        {http::verb::post, "/loyalty/expire", expire},
+        {http::verb::post, "/loyalty/redeem", redeem},
+    });
 }
 
 }  // namespace quilby::server

@@ -290,11 +290,10 @@ Outcome record_usage(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_promotion_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/promotions/apply",
-               [&s](Exchange& ex, const Principal& p) { return apply(s, ex, p); });
-    api.authed(http::verb::post, "/promotions/record-usage",
-               [&s](Exchange& ex, const Principal& p) { return record_usage(s, ex, p); });
+    api.authed({
+        {http::verb::post, "/promotions/apply", apply},
+        {http::verb::post, "/promotions/record-usage", record_usage},
+    });
 }
 
 }  // namespace quilby::server

@@ -1,7 +1,8 @@
 // The simulated payment gateway the checkout charges digital payments through: a charge per
-// attempt against an open server transaction, its status, the gateway's list of payments,
-// and in test mode the control that settles, expires or fails a charge. Nothing settles on
-// its own; only expiry follows the clock.
+// attempt against an open server transaction, its status and the gateway's list of payments.
+// Nothing settles on its own (the test controls settle a charge); only expiry follows the clock.
+#include "payments/gateway.hpp"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -204,16 +205,13 @@ Outcome list_charges(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of(*answer);
 }
 
-// Test mode: the customer pays, the code runs out or the gateway declines.
-Outcome settle_for_test(Services& s, Exchange& ex) {
-    auto body = ex.json_body();
-    if (!body) return std::unexpected(body.error());
-    const std::string status = text_of(*body, "status");
-    if (status != "PAID" && status != "EXPIRED" && status != "FAILED")
-        return unprocessable("status harus PAID, EXPIRED atau FAILED");
+}  // namespace
+
+std::expected<json, HttpError> settle_charge(Services& s, const std::string& id,
+                                             const std::string& status) {
     const int64_t now = s.now();
-    auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-        auto org = db.one("SELECT org_id FROM gateway_payments WHERE id = ?", {ex.params.at("id")});
+    return s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        auto org = db.one("SELECT org_id FROM gateway_payments WHERE id = ?", {id});
         if (!org) return internal(org.error());
         if (!*org) return not_found("Pembayaran tidak ditemukan");
         const std::string org_id = (*org)->text(0);
@@ -221,30 +219,21 @@ Outcome settle_for_test(Services& s, Exchange& ex) {
         auto changed = db.run(
             "UPDATE gateway_payments SET status = ?, updated_at = ?, paid_at = CASE WHEN ? = "
             "'PAID' THEN ? ELSE paid_at END WHERE id = ? AND status = 'PENDING'",
-            {status, now, status, now, ex.params.at("id")});
+            {status, now, status, now, id});
         if (!changed) return internal(changed.error());
-        auto row = load_charge(db, org_id, ex.params.at("id"));
+        auto row = load_charge(db, org_id, id);
         if (!row) return std::unexpected(row.error());
         if (*changed != 1) return conflict("Pembayaran sudah " + row->text(7));
         return charge_json(*row);
     });
-    if (!answer) return std::unexpected(answer.error());
-    return Reply::of(*answer);
 }
 
-}  // namespace
-
 void register_gateway_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/xendit-pos/payments",
-               [&s](Exchange& ex, const Principal& p) { return create_charge(s, ex, p); });
-    api.authed(http::verb::get, "/xendit-pos/payments",
-               [&s](Exchange& ex, const Principal& p) { return list_charges(s, ex, p); });
-    api.authed(http::verb::get, "/xendit-pos/payments/:id/status",
-               [&s](Exchange& ex, const Principal& p) { return charge_status(s, ex, p); });
-    if (s.config.test_mode)
-        api.open(http::verb::post, "/test/gateway/:id/status",
-                 [&s](Exchange& ex) { return settle_for_test(s, ex); });
+    api.authed({
+        {http::verb::post, "/xendit-pos/payments", create_charge},
+        {http::verb::get, "/xendit-pos/payments", list_charges},
+        {http::verb::get, "/xendit-pos/payments/:id/status", charge_status},
+    });
 }
 
 }  // namespace quilby::server

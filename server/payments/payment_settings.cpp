@@ -176,15 +176,14 @@ Outcome receipt_template(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_payment_settings_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/payments/methods",
-               [&s](Exchange& ex, const Principal& p) { return methods(s, ex, p); });
-    api.authed(http::verb::get, "/settings/qris-toko",
-               [&s](Exchange& ex, const Principal& p) { return qris_toko(s, ex, p); });
-    api.authed(http::verb::get, "/settings/receipt-template",
-               [&s](Exchange& ex, const Principal& p) { return receipt_template(s, ex, p); });
-    api.root(http::verb::get, "/uploads/qris/:outlet",
-             [&s](Exchange& ex) { return qris_image(s, ex); });
+    api.authed({
+        {http::verb::get, "/payments/methods", methods},
+        {http::verb::get, "/settings/qris-toko", qris_toko},
+        {http::verb::get, "/settings/receipt-template", receipt_template},
+    });
+    api.root({
+        {http::verb::get, "/uploads/qris/:outlet", qris_image},
+    });
 }
 
 }  // namespace quilby::server

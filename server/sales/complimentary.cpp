@@ -124,18 +124,19 @@ Outcome mark(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of(*answer);
 }
 
+Outcome read_comp_settings(Services& s, Exchange&, const Principal& p) {
+    auto v = s.store.read([&](Db& db) { return comp_settings(db, p.org_id); });
+    if (!v) return std::unexpected(v.error());
+    return Reply::of(*v);
+}
+
 }  // namespace
 
 void register_complimentary_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/transactions/complimentary/settings",
-               [&s](Exchange&, const Principal& p) -> Outcome {
-                   auto v = s.store.read([&](Db& db) { return comp_settings(db, p.org_id); });
-                   if (!v) return std::unexpected(v.error());
-                   return Reply::of(*v);
-               });
-    api.authed(http::verb::post, "/transactions/:id/complimentary",
-               [&s](Exchange& ex, const Principal& p) { return mark(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/transactions/complimentary/settings", read_comp_settings},
+        {http::verb::post, "/transactions/:id/complimentary", mark},
+    });
 }
 
 }  // namespace quilby::server

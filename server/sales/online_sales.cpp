@@ -189,13 +189,11 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_transaction_create_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/transactions",
-               [&s](Exchange& ex, const Principal& p) { return create_transaction(s, ex, p); });
-    api.authed(http::verb::post, "/transactions/:id/items",
-               [&s](Exchange& ex, const Principal& p) { return add_item(s, ex, p); });
-    api.authed(http::verb::post, "/payments",
-               [&s](Exchange& ex, const Principal& p) { return record_payment(s, ex, p); });
+    api.authed({
+        {http::verb::post, "/transactions", create_transaction},
+        {http::verb::post, "/transactions/:id/items", add_item},
+        {http::verb::post, "/payments", record_payment},
+    });
 }
 
 }  // namespace quilby::server

@@ -77,11 +77,10 @@ Outcome outbox(Services& s, Exchange&, const Principal& p) {
 }  // namespace
 
 void register_whatsapp_outbox_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/whatsapp/send/receipt",
-               [&s](Exchange& ex, const Principal& p) { return send_receipt(s, ex, p); });
-    api.authed(http::verb::get, "/whatsapp/outbox",
-               [&s](Exchange& ex, const Principal& p) { return outbox(s, ex, p); });
+    api.authed({
+        {http::verb::post, "/whatsapp/send/receipt", send_receipt},
+        {http::verb::get, "/whatsapp/outbox", outbox},
+    });
 }
 
 }  // namespace quilby::server

@@ -147,13 +147,11 @@ Outcome complete(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_transaction_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/transactions",
-               [&s](Exchange& ex, const Principal& p) { return list_transactions(s, ex, p); });
-    api.authed(http::verb::get, "/transactions/:id",
-               [&s](Exchange& ex, const Principal& p) { return read_transaction(s, ex, p); });
-    api.authed(http::verb::post, "/transactions/:id/complete",
-               [&s](Exchange& ex, const Principal& p) { return complete(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/transactions", list_transactions},
+        {http::verb::get, "/transactions/:id", read_transaction},
+        {http::verb::post, "/transactions/:id/complete", complete},
+    });
 }
 
 }  // namespace quilby::server

@@ -261,7 +261,7 @@ Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) 
     return Reply::of(*answer);
 }
 
-Outcome read_threshold(Services& s, const Principal& p) {
+Outcome read_threshold(Services& s, Exchange&, const Principal& p) {
     return s.store.read([&](Db& db) -> Outcome {
         auto t = void_threshold(db, p.org_id);
         if (!t) return std::unexpected(t.error());
@@ -291,20 +291,23 @@ Outcome save_threshold(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of({{"void_approval_threshold", money_json(v)}});
 }
 
+Outcome void_sale(Services& s, Exchange& ex, const Principal& p) {
+    return correct(s, ex, p, Correction::void_sale);
+}
+
+Outcome refund_sale(Services& s, Exchange& ex, const Principal& p) {
+    return correct(s, ex, p, Correction::refund);
+}
+
 }  // namespace
 
 void register_void_refund_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::post, "/transactions/:id/void", [&s](Exchange& ex, const Principal& p) {
-        return correct(s, ex, p, Correction::void_sale);
+    api.authed({
+        {http::verb::post, "/transactions/:id/void", void_sale},
+        {http::verb::post, "/transactions/:id/refund", refund_sale},
+        {http::verb::get, "/settings/void-approval-threshold", read_threshold},
+        {http::verb::put, "/settings/void-approval-threshold", save_threshold},
     });
-    api.authed(
-        http::verb::post, "/transactions/:id/refund",
-        [&s](Exchange& ex, const Principal& p) { return correct(s, ex, p, Correction::refund); });
-    api.authed(http::verb::get, "/settings/void-approval-threshold",
-               [&s](Exchange&, const Principal& p) { return read_threshold(s, p); });
-    api.authed(http::verb::put, "/settings/void-approval-threshold",
-               [&s](Exchange& ex, const Principal& p) { return save_threshold(s, ex, p); });
 }
 
 }  // namespace quilby::server

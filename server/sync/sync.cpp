@@ -258,17 +258,13 @@ Outcome pull(Services& s, Exchange& ex, const Principal& p) {
 }  // namespace
 
 void register_sync_routes(Api& api) {
-    Services& s = api.services();
-    api.authed(http::verb::get, "/sync/status",
-               [&s](Exchange& ex, const Principal& p) { return status(s, ex, p); });
-    api.authed(http::verb::post, "/sync/register",
-               [&s](Exchange& ex, const Principal& p) { return register_device(s, ex, p); });
-    api.authed(http::verb::get, "/sync/snapshot/:table",
-               [&s](Exchange& ex, const Principal& p) { return snapshot(s, ex, p); });
-    api.authed(http::verb::post, "/sync/push",
-               [&s](Exchange& ex, const Principal& p) { return push(s, ex, p); });
-    api.authed(http::verb::get, "/sync/pull",
-               [&s](Exchange& ex, const Principal& p) { return pull(s, ex, p); });
+    api.authed({
+        {http::verb::get, "/sync/status", status},
+        {http::verb::post, "/sync/register", register_device},
+        {http::verb::get, "/sync/snapshot/:table", snapshot},
+        {http::verb::post, "/sync/push", push},
+        {http::verb::get, "/sync/pull", pull},
+    });
 }
 
 }  // namespace quilby::server

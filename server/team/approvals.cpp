@@ -120,199 +120,195 @@ Outcome decide(Services& s, Exchange& ex, const Principal& p, bool approve) {
     return Reply::of(*decided);
 }
 
+Outcome owner_pin_status(Services& s, Exchange&, const Principal& p) {
+    auto has = s.store.read([&](Db& db) { return has_owner_pin(db, p.org_id); });
+    if (!has) return std::unexpected(has.error());
+    return Reply::of({{"has_pin", *has}});
+}
+
+Outcome verify_owner_pin(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto pin = text_field(*body, "pin");
+    if (!pin) return std::unexpected(pin.error());
+    auto surface = optional_text(*body, "surface");
+    if (!surface) return std::unexpected(surface.error());
+    const std::string account = "ownerpin:" + p.user_id;
+    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto approver =
+        s.store.read([&](Db& db) -> std::expected<std::optional<std::string>, HttpError> {
+            return match_owner_pin(db, p.org_id, *pin);
+        });
+    if (!approver) return std::unexpected(approver.error());
+    if (!*approver) {
+        attempt_failed(s, account, ex.remote);
+        return unprocessable("PIN salah");
+    }
+    attempt_succeeded(s, account);
+    if (*surface && !(*surface)->empty()) {
+        auto g = s.store.write([&](Db& db) {
+            return record_grant(db, s, p.org_id, p.user_id, **surface, "pin", "",
+                                s.config.grant_ttl_ms);
+        });
+        if (!g) return internal(g.error());
+    }
+    return Reply::of({{"success", true}, {"valid", true}, {"approver_name", **approver}});
+}
+
+Outcome consume_approved(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto surface = text_field(*body, "surface");
+    if (!surface) return std::unexpected(surface.error());
+    // The remote approval is used up here and leaves a short grant for the action
+    // itself.
+    auto approved = s.store.write([&](Db& db) -> std::expected<bool, HttpError> {
+        auto grant = db.one(
+            "SELECT id FROM approval_grants WHERE user_id = ? AND org_id = ? AND "
+            "surface = ? "
+            "AND source = 'remote' AND consumed_at IS NULL AND expires_at > ? "
+            "ORDER BY created_at LIMIT 1",
+            {p.user_id, p.org_id, *surface, s.now()});
+        if (!grant) return internal(grant.error());
+        if (!*grant) return false;
+        auto used = db.run("UPDATE approval_grants SET consumed_at = ? WHERE id = ?",
+                           {s.now(), (*grant)->text(0)});
+        if (!used) return internal(used.error());
+        auto g =
+            record_grant(db, s, p.org_id, p.user_id, *surface, "gate", "", s.config.grant_ttl_ms);
+        if (!g) return internal(g.error());
+        return true;
+    });
+    if (!approved) return std::unexpected(approved.error());
+    return Reply::of({{"approved", *approved}});
+}
+
+Outcome request_approval(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto surface = text_field(*body, "surface");
+    if (!surface) return std::unexpected(surface.error());
+    auto label = optional_text(*body, "action_label");
+    if (!label) return std::unexpected(label.error());
+    // A void or refund names its sale, so the approval is good for that sale only.
+    auto txn = optional_text(*body, "transaction_id");
+    if (!txn) return std::unexpected(txn.error());
+    auto scope = outlet_scope(s, ex, p, ScopeRule{false, false});
+    if (!scope) return std::unexpected(scope.error());
+    const std::string id = random_uuid();
+    const int64_t now = s.now();
+    std::vector<StoredNotification> notices;
+    auto created = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        auto r = db.run(
+            "INSERT INTO pin_approval_requests (id, org_id, outlet_id, requester_id, "
+            "surface, "
+            "action_label, created_at, expires_at, transaction_id) VALUES (?, ?, ?, ?, ?, "
+            "?, ?, ?, ?)",
+            {id, p.org_id, scope->outlet_id, p.user_id, *surface,
+             label->value_or("").empty() ? std::string("melakukan perubahan") : **label, now,
+             now + s.config.approval_ttl_ms,
+             txn->value_or("").empty() ? SqlValue(nullptr) : SqlValue(**txn)});
+        if (!r) return internal(r.error());
+        auto row = load_request(db, p.org_id, id);
+        if (!row) return std::unexpected(row.error());
+        json request = request_json(*row);
+        // The people who decide hear of it in their bell, not only on the open screen.
+        auto sent = notify_approvers(
+            db, s, p.org_id, p.user_id,
+            NewNotification{.user_id = {},
+                            .outlet_id = scope->outlet_id,
+                            .kind = "approval_requested",
+                            .title = "Permintaan persetujuan",
+                            .body = request.value("requester_name", std::string()) +
+                                    " meminta persetujuan untuk " +
+                                    request.value("action_label", std::string()),
+                            .ref_id = id,
+                            .actionable = true});
+        if (!sent) return std::unexpected(sent.error());
+        notices = std::move(*sent);
+        return request;
+    });
+    if (!created) return std::unexpected(created.error());
+    s.hub.publish(p.org_id, {{"type", "pin_approval.requested"}, {"request", *created}});
+    publish_notifications(s, p.org_id, notices);
+    return Reply::of(*created, 201);
+}
+
+Outcome list_approvals(Services& s, Exchange& ex, const Principal& p) {
+    const bool approver = is_approver_role(p.role_name) || p.has_permission("admin.all");
+    const std::string status = ex.query_value("status").value_or("pending");
+    auto list = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
+        auto rows =
+            db.all(std::string("SELECT ") + std::string(REQUEST_COLUMNS) +
+                       " FROM pin_approval_requests r JOIN users u ON u.id = r.requester_id "
+                       "WHERE r.org_id = ? AND r.status = ? AND (? OR r.requester_id = ?) "
+                       "ORDER BY r.created_at DESC LIMIT 200",
+                   {p.org_id, status, approver ? 1 : 0, p.user_id});
+        if (!rows) return internal(rows.error());
+        json data = json::array();
+        for (const auto& r : *rows) data.push_back(request_json(r));
+        return json{{"data", data}};
+    });
+    if (!list) return std::unexpected(list.error());
+    return Reply::of(*list);
+}
+
+Outcome read_approval(Services& s, Exchange& ex, const Principal& p) {
+    auto found = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
+        auto row = load_request(db, p.org_id, ex.params.at("id"));
+        if (!row) return std::unexpected(row.error());
+        const bool approver = is_approver_role(p.role_name) || p.has_permission("admin.all");
+        if (!approver && row->text(3) != p.user_id) return not_found("Permintaan tidak ditemukan");
+        return request_json(*row);
+    });
+    if (!found) return std::unexpected(found.error());
+    return Reply::of(*found);
+}
+
+Outcome approve(Services& s, Exchange& ex, const Principal& p) { return decide(s, ex, p, true); }
+
+Outcome reject(Services& s, Exchange& ex, const Principal& p) { return decide(s, ex, p, false); }
+
+Outcome cancel_approval(Services& s, Exchange& ex, const Principal& p) {
+    const std::string& id = ex.params.at("id");
+    auto cancelled = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
+        auto row = load_request(db, p.org_id, id);
+        if (!row) return std::unexpected(row.error());
+        if (row->text(3) != p.user_id) return forbidden("Hanya peminta yang dapat membatalkan");
+        if (row->text(7) != "pending") return conflict("Permintaan sudah " + row->text(7));
+        auto r = db.run(
+            "UPDATE pin_approval_requests SET status = 'cancelled', decided_at = ? "
+            "WHERE id = ?",
+            {s.now(), id});
+        if (!r) return internal(r.error());
+        auto fresh = load_request(db, p.org_id, id);
+        if (!fresh) return std::unexpected(fresh.error());
+        return request_json(*fresh);
+    });
+    if (!cancelled) return std::unexpected(cancelled.error());
+    s.hub.publish(p.org_id,
+                  {{"type", "pin_approval.updated"}, {"id", id}, {"status", "cancelled"}});
+    return Reply::of(*cancelled);
+}
+
 }  // namespace
 
 void register_approval_routes(Api& api) {
-    Services& s = api.services();
-
-    api.authed(http::verb::get, "/owner-pin-status",
-               [&s](Exchange&, const Principal& p) -> Outcome {
-                   auto has = s.store.read([&](Db& db) { return has_owner_pin(db, p.org_id); });
-                   if (!has) return std::unexpected(has.error());
-                   return Reply::of({{"has_pin", *has}});
-               });
-
-    api.authed(
-        http::verb::post, "/verify-owner-pin", [&s](Exchange& ex, const Principal& p) -> Outcome {
-            auto body = ex.json_body();
-            if (!body) return std::unexpected(body.error());
-            auto pin = text_field(*body, "pin");
-            if (!pin) return std::unexpected(pin.error());
-            auto surface = optional_text(*body, "surface");
-            if (!surface) return std::unexpected(surface.error());
-            const std::string account = "ownerpin:" + p.user_id;
-            if (auto ok = check_attempts(s, account, ex.remote); !ok)
-                return std::unexpected(ok.error());
-            auto approver =
-                s.store.read([&](Db& db) -> std::expected<std::optional<std::string>, HttpError> {
-                    return match_owner_pin(db, p.org_id, *pin);
-                });
-            if (!approver) return std::unexpected(approver.error());
-            if (!*approver) {
-                attempt_failed(s, account, ex.remote);
-                return unprocessable("PIN salah");
-            }
-            attempt_succeeded(s, account);
-            if (*surface && !(*surface)->empty()) {
-                auto g = s.store.write([&](Db& db) {
-                    return record_grant(db, s, p.org_id, p.user_id, **surface, "pin", "",
-                                        s.config.grant_ttl_ms);
-                });
-                if (!g) return internal(g.error());
-            }
-            return Reply::of({{"success", true}, {"valid", true}, {"approver_name", **approver}});
-        });
-
-    api.authed(http::verb::post, "/pin-approval/consume-approved",
-               [&s](Exchange& ex, const Principal& p) -> Outcome {
-                   auto body = ex.json_body();
-                   if (!body) return std::unexpected(body.error());
-                   auto surface = text_field(*body, "surface");
-                   if (!surface) return std::unexpected(surface.error());
-                   // The remote approval is used up here and leaves a short grant for the action
-                   // itself.
-                   auto approved = s.store.write([&](Db& db) -> std::expected<bool, HttpError> {
-                       auto grant = db.one(
-                           "SELECT id FROM approval_grants WHERE user_id = ? AND org_id = ? AND "
-                           "surface = ? "
-                           "AND source = 'remote' AND consumed_at IS NULL AND expires_at > ? "
-                           "ORDER BY created_at LIMIT 1",
-                           {p.user_id, p.org_id, *surface, s.now()});
-                       if (!grant) return internal(grant.error());
-                       if (!*grant) return false;
-                       auto used = db.run("UPDATE approval_grants SET consumed_at = ? WHERE id = ?",
-                                          {s.now(), (*grant)->text(0)});
-                       if (!used) return internal(used.error());
-                       auto g = record_grant(db, s, p.org_id, p.user_id, *surface, "gate", "",
-                                             s.config.grant_ttl_ms);
-                       if (!g) return internal(g.error());
-                       return true;
-                   });
-                   if (!approved) return std::unexpected(approved.error());
-                   return Reply::of({{"approved", *approved}});
-               });
-
-    api.authed(
-        http::verb::post, "/pin-approval/request",
-        [&s](Exchange& ex, const Principal& p) -> Outcome {
-            auto body = ex.json_body();
-            if (!body) return std::unexpected(body.error());
-            auto surface = text_field(*body, "surface");
-            if (!surface) return std::unexpected(surface.error());
-            auto label = optional_text(*body, "action_label");
-            if (!label) return std::unexpected(label.error());
-            // A void or refund names its sale, so the approval is good for that sale only.
-            auto txn = optional_text(*body, "transaction_id");
-            if (!txn) return std::unexpected(txn.error());
-            auto scope = outlet_scope(s, ex, p, ScopeRule{false, false});
-            if (!scope) return std::unexpected(scope.error());
-            const std::string id = random_uuid();
-            const int64_t now = s.now();
-            std::vector<StoredNotification> notices;
-            auto created = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                auto r = db.run(
-                    "INSERT INTO pin_approval_requests (id, org_id, outlet_id, requester_id, "
-                    "surface, "
-                    "action_label, created_at, expires_at, transaction_id) VALUES (?, ?, ?, ?, ?, "
-                    "?, ?, ?, ?)",
-                    {id, p.org_id, scope->outlet_id, p.user_id, *surface,
-                     label->value_or("").empty() ? std::string("melakukan perubahan") : **label,
-                     now, now + s.config.approval_ttl_ms,
-                     txn->value_or("").empty() ? SqlValue(nullptr) : SqlValue(**txn)});
-                if (!r) return internal(r.error());
-                auto row = load_request(db, p.org_id, id);
-                if (!row) return std::unexpected(row.error());
-                json request = request_json(*row);
-                // The people who decide hear of it in their bell, not only on the open screen.
-                auto sent = notify_approvers(
-                    db, s, p.org_id, p.user_id,
-                    NewNotification{.user_id = {},
-                                    .outlet_id = scope->outlet_id,
-                                    .kind = "approval_requested",
-                                    .title = "Permintaan persetujuan",
-                                    .body = request.value("requester_name", std::string()) +
-                                            " meminta persetujuan untuk " +
-                                            request.value("action_label", std::string()),
-                                    .ref_id = id,
-                                    .actionable = true});
-                if (!sent) return std::unexpected(sent.error());
-                notices = std::move(*sent);
-                return request;
-            });
-            if (!created) return std::unexpected(created.error());
-            s.hub.publish(p.org_id, {{"type", "pin_approval.requested"}, {"request", *created}});
-            publish_notifications(s, p.org_id, notices);
-            return Reply::of(*created, 201);
-        });
-
-    // Pending requests for the people who decide them.
-    api.authed(http::verb::get, "/pin-approval", [&s](Exchange& ex, const Principal& p) -> Outcome {
-        const bool approver = is_approver_role(p.role_name) || p.has_permission("admin.all");
-        const std::string status = ex.query_value("status").value_or("pending");
-        auto list = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-            if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
-            auto rows =
-                db.all(std::string("SELECT ") + std::string(REQUEST_COLUMNS) +
-                           " FROM pin_approval_requests r JOIN users u ON u.id = r.requester_id "
-                           "WHERE r.org_id = ? AND r.status = ? AND (? OR r.requester_id = ?) "
-                           "ORDER BY r.created_at DESC LIMIT 200",
-                       {p.org_id, status, approver ? 1 : 0, p.user_id});
-            if (!rows) return internal(rows.error());
-            json data = json::array();
-            for (const auto& r : *rows) data.push_back(request_json(r));
-            return json{{"data", data}};
-        });
-        if (!list) return std::unexpected(list.error());
-        return Reply::of(*list);
+    api.authed({
+        {http::verb::get, "/owner-pin-status", owner_pin_status},
+        {http::verb::post, "/verify-owner-pin", verify_owner_pin},
+        {http::verb::post, "/pin-approval/consume-approved", consume_approved},
+        {http::verb::post, "/pin-approval/request", request_approval},
+        // Pending requests for the people who decide them.
+        {http::verb::get, "/pin-approval", list_approvals},
+        {http::verb::get, "/pin-approval/:id", read_approval},
+        {http::verb::post, "/pin-approval/:id/approve", approve},
+        {http::verb::post, "/pin-approval/:id/reject", reject},
+        {http::verb::post, "/pin-approval/:id/cancel", cancel_approval},
     });
-
-    api.authed(http::verb::get, "/pin-approval/:id",
-               [&s](Exchange& ex, const Principal& p) -> Outcome {
-                   auto found = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                       if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
-                       auto row = load_request(db, p.org_id, ex.params.at("id"));
-                       if (!row) return std::unexpected(row.error());
-                       const bool approver =
-                           is_approver_role(p.role_name) || p.has_permission("admin.all");
-                       if (!approver && row->text(3) != p.user_id)
-                           return not_found("Permintaan tidak ditemukan");
-                       return request_json(*row);
-                   });
-                   if (!found) return std::unexpected(found.error());
-                   return Reply::of(*found);
-               });
-
-    api.authed(http::verb::post, "/pin-approval/:id/approve",
-               [&s](Exchange& ex, const Principal& p) { return decide(s, ex, p, true); });
-    api.authed(http::verb::post, "/pin-approval/:id/reject",
-               [&s](Exchange& ex, const Principal& p) { return decide(s, ex, p, false); });
-
-    api.authed(http::verb::post, "/pin-approval/:id/cancel",
-               [&s](Exchange& ex, const Principal& p) -> Outcome {
-                   const std::string& id = ex.params.at("id");
-                   auto cancelled = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                       if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
-                       auto row = load_request(db, p.org_id, id);
-                       if (!row) return std::unexpected(row.error());
-                       if (row->text(3) != p.user_id)
-                           return forbidden("Hanya peminta yang dapat membatalkan");
-                       if (row->text(7) != "pending")
-                           return conflict("Permintaan sudah " + row->text(7));
-                       auto r = db.run(
-                           "UPDATE pin_approval_requests SET status = 'cancelled', decided_at = ? "
-                           "WHERE id = ?",
-                           {s.now(), id});
-                       if (!r) return internal(r.error());
-                       auto fresh = load_request(db, p.org_id, id);
-                       if (!fresh) return std::unexpected(fresh.error());
-                       return request_json(*fresh);
-                   });
-                   if (!cancelled) return std::unexpected(cancelled.error());
-                   s.hub.publish(
-                       p.org_id,
-                       {{"type", "pin_approval.updated"}, {"id", id}, {"status", "cancelled"}});
-                   return Reply::of(*cancelled);
-               });
 }
 
 }  // namespace quilby::server

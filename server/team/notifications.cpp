@@ -117,78 +117,80 @@ void publish_notifications(Services& s, const std::string& org_id,
                       c.user_id);
 }
 
-void register_notification_routes(Api& api) {
-    Services& s = api.services();
+namespace {
 
-    api.authed(
-        http::verb::get, "/wfm/notifications", [&s](Exchange& ex, const Principal& p) -> Outcome {
-            if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
-            auto limit = parse_limit(ex);
-            if (!limit) return std::unexpected(limit.error());
-            return s.store.read([&](Db& db) -> Outcome {
-                auto rows = db.all(std::string("SELECT id, data, created_at") + std::string(MINE) +
-                                       " ORDER BY created_at DESC, rowid DESC LIMIT ?",
-                                   {p.org_id, p.user_id, *limit});
-                if (!rows) return internal(rows.error());
-                auto unread = unread_count(db, p);
-                if (!unread) return std::unexpected(unread.error());
-                json data = json::array();
-                for (const auto& r : *rows) data.push_back(row_json(r));
-                return Reply::of({{"data", data}, {"unread_count", *unread}});
-            });
-        });
+Outcome list_notifications(Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
+    auto limit = parse_limit(ex);
+    if (!limit) return std::unexpected(limit.error());
+    return s.store.read([&](Db& db) -> Outcome {
+        auto rows = db.all(std::string("SELECT id, data, created_at") + std::string(MINE) +
+                               " ORDER BY created_at DESC, rowid DESC LIMIT ?",
+                           {p.org_id, p.user_id, *limit});
+        if (!rows) return internal(rows.error());
+        auto unread = unread_count(db, p);
+        if (!unread) return std::unexpected(unread.error());
+        json data = json::array();
+        for (const auto& r : *rows) data.push_back(row_json(r));
+        return Reply::of({{"data", data}, {"unread_count", *unread}});
+    });
+}
 
-    api.authed(http::verb::get, "/wfm/notifications/count",
-               [&s](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
-                   auto unread = s.store.read([&](Db& db) { return unread_count(db, p); });
-                   if (!unread) return std::unexpected(unread.error());
-                   return Reply::of({{"unread_count", *unread}});
-               });
+Outcome count_unread(Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
+    auto unread = s.store.read([&](Db& db) { return unread_count(db, p); });
+    if (!unread) return std::unexpected(unread.error());
+    return Reply::of({{"unread_count", *unread}});
+}
 
-    api.authed(
-        http::verb::post, "/wfm/notifications/:id/read",
-        [&s](Exchange& ex, const Principal& p) -> Outcome {
-            if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
-            const std::string& id = ex.params.at("id");
-            auto unread = s.store.write([&](Db& db) -> std::expected<int64_t, HttpError> {
-                auto mine = db.one(std::string("SELECT id") + std::string(MINE) + " AND id = ?",
-                                   {p.org_id, p.user_id, id});
-                if (!mine) return internal(mine.error());
-                // Another user's notification is as unknown as a missing one.
-                if (!*mine) return not_found("Notifikasi tidak ditemukan");
-                const std::string now = iso_utc(s.now());
-                auto r = db.run(
-                    "UPDATE records SET data = json_set(data, '$.read_at', ?), updated_at = ? "
-                    "WHERE id = ? AND json_extract(data, '$.read_at') IS NULL",
-                    {now, now, id});
-                if (!r) return internal(r.error());
-                return unread_count(db, p);
-            });
-            if (!unread) return std::unexpected(unread.error());
-            publish_read(s, p, json::array({id}), *unread);
-            return Reply::of({{"success", true}, {"unread_count", *unread}});
-        });
+Outcome mark_read(Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
+    const std::string& id = ex.params.at("id");
+    auto unread = s.store.write([&](Db& db) -> std::expected<int64_t, HttpError> {
+        auto mine = db.one(std::string("SELECT id") + std::string(MINE) + " AND id = ?",
+                           {p.org_id, p.user_id, id});
+        if (!mine) return internal(mine.error());
+        // Another user's notification is as unknown as a missing one.
+        if (!*mine) return not_found("Notifikasi tidak ditemukan");
+        const std::string now = iso_utc(s.now());
+        auto r = db.run(
+            "UPDATE records SET data = json_set(data, '$.read_at', ?), updated_at = ? "
+            "WHERE id = ? AND json_extract(data, '$.read_at') IS NULL",
+            {now, now, id});
+        if (!r) return internal(r.error());
+        return unread_count(db, p);
+    });
+    if (!unread) return std::unexpected(unread.error());
+    publish_read(s, p, json::array({id}), *unread);
+    return Reply::of({{"success", true}, {"unread_count", *unread}});
+}
 
-    api.authed(
-        http::verb::post, "/wfm/notifications/read-all",
-        [&s](Exchange& ex, const Principal& p) -> Outcome {
-            if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
-            auto marked = s.store.write([&](Db& db) -> std::expected<int64_t, HttpError> {
-                const std::string now = iso_utc(s.now());
-                auto r = db.run(
-                    std::string(
-                        "UPDATE records SET data = json_set(data, '$.read_at', ?), updated_at = ? "
+Outcome mark_all_read(Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
+    auto marked = s.store.write([&](Db& db) -> std::expected<int64_t, HttpError> {
+        const std::string now = iso_utc(s.now());
+        auto r = db.run(
+            std::string("UPDATE records SET data = json_set(data, '$.read_at', ?), updated_at = ? "
                         "WHERE id IN (SELECT id") +
-                        std::string(MINE) + std::string(UNREAD) + ")",
-                    {now, now, p.org_id, p.user_id});
-                if (!r) return internal(r.error());
-                return *r;
-            });
-            if (!marked) return std::unexpected(marked.error());
-            publish_read(s, p, "all", 0);
-            return Reply::of({{"success", true}, {"marked", *marked}, {"unread_count", 0}});
-        });
+                std::string(MINE) + std::string(UNREAD) + ")",
+            {now, now, p.org_id, p.user_id});
+        if (!r) return internal(r.error());
+        return *r;
+    });
+    if (!marked) return std::unexpected(marked.error());
+    publish_read(s, p, "all", 0);
+    return Reply::of({{"success", true}, {"marked", *marked}, {"unread_count", 0}});
+}
+
+}  // namespace
+
+void register_notification_routes(Api& api) {
+    api.authed({
+        {http::verb::get, "/wfm/notifications", list_notifications},
+        {http::verb::get, "/wfm/notifications/count", count_unread},
+        {http::verb::post, "/wfm/notifications/:id/read", mark_read},
+        {http::verb::post, "/wfm/notifications/read-all", mark_all_read},
+    });
 }
 
 }  // namespace quilby::server

@@ -35,51 +35,60 @@ Outcome set_challenge(Services& s, Exchange& ex, const std::string& status) {
     return Reply::of({{"id", ex.params.at("id")}, {"status", status}});
 }
 
+Outcome read_clock(Services& s, Exchange&) { return clock_answer(s); }
+
+Outcome set_clock(Services& s, Exchange& ex) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    const auto it = body->find("now");
+    std::optional<int64_t> ms;
+    if (it != body->end() && it->is_number_integer()) ms = it->get<int64_t>();
+    if (it != body->end() && it->is_string()) ms = parse_iso(it->get<std::string>());
+    if (!ms) return bad_request("now harus teks ISO 8601 atau milidetik");
+    s.clock.set_ms(*ms);
+    return clock_answer(s);
+}
+
+Outcome advance_clock(Services& s, Exchange& ex) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto seconds = optional_int(*body, "seconds");
+    auto ms = optional_int(*body, "ms");
+    if (!seconds) return std::unexpected(seconds.error());
+    if (!ms) return std::unexpected(ms.error());
+    if (!*seconds && !*ms) return bad_request("seconds atau ms wajib diisi");
+    s.clock.advance_ms(seconds->value_or(0) * 1000 + ms->value_or(0));
+    return clock_answer(s);
+}
+
+Outcome configure_otp(Services& s, Exchange& ex) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto enabled = optional_bool(*body, "enabled");
+    if (!enabled) return std::unexpected(enabled.error());
+    if (!*enabled) return bad_request("enabled wajib diisi");
+    if (auto r = set_server_setting(s, "otp_enabled", **enabled ? "1" : "0"); !r)
+        return internal(r.error());
+    return Reply::of({{"enabled", **enabled}});
+}
+
+Outcome verify_challenge(Services& s, Exchange& ex) { return set_challenge(s, ex, "verified"); }
+
+Outcome expire_challenge(Services& s, Exchange& ex) { return set_challenge(s, ex, "expired"); }
+
 }  // namespace
 
-void register_test_routes(Api& api) {
-    Services& s = api.services();
-
-    api.open(http::verb::get, "/test/clock", [&s](Exchange&) { return clock_answer(s); });
-    // {"now": ISO text or epoch milliseconds}
-    api.open(http::verb::post, "/test/clock/set", [&s](Exchange& ex) -> Outcome {
-        auto body = ex.json_body();
-        if (!body) return std::unexpected(body.error());
-        const auto it = body->find("now");
-        std::optional<int64_t> ms;
-        if (it != body->end() && it->is_number_integer()) ms = it->get<int64_t>();
-        if (it != body->end() && it->is_string()) ms = parse_iso(it->get<std::string>());
-        if (!ms) return bad_request("now harus teks ISO 8601 atau milidetik");
-        s.clock.set_ms(*ms);
-        return clock_answer(s);
+void register_clock_and_otp_test_routes(Api& api) {
+    api.open({
+        {http::verb::get, "/test/clock", read_clock},
+        // {"now": ISO text or epoch milliseconds}
+        {http::verb::post, "/test/clock/set", set_clock},
+        // {"seconds": n} or {"ms": n}
+        {http::verb::post, "/test/clock/advance", advance_clock},
+        {http::verb::post, "/test/otp/config", configure_otp},
+        {http::verb::post, "/test/otp/:id/verify", verify_challenge},
+        {http::verb::post, "/test/otp/:id/expire", expire_challenge},
     });
-    // {"seconds": n} or {"ms": n}
-    api.open(http::verb::post, "/test/clock/advance", [&s](Exchange& ex) -> Outcome {
-        auto body = ex.json_body();
-        if (!body) return std::unexpected(body.error());
-        auto seconds = optional_int(*body, "seconds");
-        auto ms = optional_int(*body, "ms");
-        if (!seconds) return std::unexpected(seconds.error());
-        if (!ms) return std::unexpected(ms.error());
-        if (!*seconds && !*ms) return bad_request("seconds atau ms wajib diisi");
-        s.clock.advance_ms(seconds->value_or(0) * 1000 + ms->value_or(0));
-        return clock_answer(s);
-    });
-
-    api.open(http::verb::post, "/test/otp/config", [&s](Exchange& ex) -> Outcome {
-        auto body = ex.json_body();
-        if (!body) return std::unexpected(body.error());
-        auto enabled = optional_bool(*body, "enabled");
-        if (!enabled) return std::unexpected(enabled.error());
-        if (!*enabled) return bad_request("enabled wajib diisi");
-        if (auto r = set_server_setting(s, "otp_enabled", **enabled ? "1" : "0"); !r)
-            return internal(r.error());
-        return Reply::of({{"enabled", **enabled}});
-    });
-    api.open(http::verb::post, "/test/otp/:id/verify",
-             [&s](Exchange& ex) { return set_challenge(s, ex, "verified"); });
-    api.open(http::verb::post, "/test/otp/:id/expire",
-             [&s](Exchange& ex) { return set_challenge(s, ex, "expired"); });
 }
 
 }  // namespace quilby::server

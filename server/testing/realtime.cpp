@@ -7,23 +7,29 @@
 
 namespace quilby::server {
 
-void register_realtime_test_routes(Api& api) {
-    Services& s = api.services();
+namespace {
 
+Outcome publish_event(Services& s, Exchange& ex) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto org = text_field(*body, "org_id");
+    if (!org) return std::unexpected(org.error());
+    auto user = optional_text(*body, "user_id");
+    if (!user) return std::unexpected(user.error());
+    const auto event = body->find("event");
+    if (event == body->end() || !event->is_object() || !event->contains("type") ||
+        !(*event)["type"].is_string())
+        return bad_request("event dengan type wajib diisi");
+    s.hub.publish(*org, *event, user->value_or(""));
+    return Reply::of({{"connections", s.hub.connections(*org)}});
+}
+
+}  // namespace
+
+void register_realtime_test_routes(Api& api) {
     // {"org_id", "user_id"?, "event": {"type", ...}}
-    api.open(http::verb::post, "/test/realtime/publish", [&s](Exchange& ex) -> Outcome {
-        auto body = ex.json_body();
-        if (!body) return std::unexpected(body.error());
-        auto org = text_field(*body, "org_id");
-        if (!org) return std::unexpected(org.error());
-        auto user = optional_text(*body, "user_id");
-        if (!user) return std::unexpected(user.error());
-        const auto event = body->find("event");
-        if (event == body->end() || !event->is_object() || !event->contains("type") ||
-            !(*event)["type"].is_string())
-            return bad_request("event dengan type wajib diisi");
-        s.hub.publish(*org, *event, user->value_or(""));
-        return Reply::of({{"connections", s.hub.connections(*org)}});
+    api.open({
+        {http::verb::post, "/test/realtime/publish", publish_event},
     });
 }
 

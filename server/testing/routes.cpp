@@ -4,9 +4,10 @@
 namespace quilby::server {
 
 void register_testing_domain(Api& api) {
-    register_test_routes(api);
+    register_clock_and_otp_test_routes(api);
     register_team_test_routes(api);
     register_realtime_test_routes(api);
+    register_gateway_test_routes(api);
 }
 
 }  // namespace quilby::server

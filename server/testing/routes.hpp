@@ -4,8 +4,9 @@
 
 namespace quilby::server {
 
-void register_test_routes(Api& api);
+void register_clock_and_otp_test_routes(Api& api);
 void register_team_test_routes(Api& api);
 void register_realtime_test_routes(Api& api);
+void register_gateway_test_routes(Api& api);
 
 }  // namespace quilby::server
