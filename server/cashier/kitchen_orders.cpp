@@ -8,6 +8,7 @@
 #include "api/scope.hpp"
 #include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
+#include "sales/sale_access.hpp"
 
 namespace quilby::server {
 namespace {
@@ -158,15 +159,10 @@ std::expected<std::string, HttpError> insert_pending_sale(Db& db, ChangeFeed& fe
 
 std::expected<std::string, HttpError> pending_order_outlet(Db& db, const Principal& p,
                                                            const std::string& txn_id) {
-    auto row = db.one("SELECT outlet_id, status FROM transactions WHERE id = ? AND org_id = ?",
-                      {txn_id, p.org_id});
-    if (!row) return internal(row.error());
-    if (!*row) return not_found("Transaksi tidak ditemukan");
-    const std::string outlet = (*row)->text(0);
-    auto ok = user_has_outlet(db, p, outlet);
-    if (!ok) return std::unexpected(ok.error());
-    if (!*ok) return forbidden("Anda tidak punya akses ke outlet ini");
-    const std::string status = (*row)->text(1);
+    auto sale = load_sale_for(db, p, txn_id, SaleLookup{.other_outlet_forbidden = true});
+    if (!sale) return std::unexpected(sale.error());
+    const std::string& outlet = sale->outlet_id;
+    const std::string& status = sale->status;
     if (status == "voided") return conflict("Transaksi sudah dibatalkan (voided)");
     if (status == "completed") return conflict("Transaksi sudah selesai");
     if (status != "pending")

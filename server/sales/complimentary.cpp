@@ -8,6 +8,7 @@
 #include "api/change_feed.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
+#include "sales/sale_access.hpp"
 #include "sales/void_refund.hpp"
 
 namespace quilby::server {
@@ -71,24 +72,15 @@ Outcome mark(Services& s, Exchange& ex, const Principal& p) {
     const std::string now = iso_utc(s.now());
     auto answer = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
-            auto txn = db.one(
-                "SELECT outlet_id, status, subtotal, tax_amount, total, (SELECT COUNT(*) FROM "
-                "payments WHERE transaction_id = t.id AND status = 'completed' AND amount > 0), "
-                "(SELECT 1 FROM complimentary_marks WHERE transaction_id = t.id) FROM "
-                "transactions t WHERE id = ? AND org_id = ?",
-                {id, p.org_id});
-            if (!txn) return internal(txn.error());
-            if (!*txn) return not_found("Transaksi tidak ditemukan");
-            const std::string outlet = (*txn)->text(0);
-            auto ok = user_has_outlet(db, p, outlet);
-            if (!ok) return std::unexpected(ok.error());
-            if (!*ok) return not_found("Transaksi tidak ditemukan");
-            const std::string status = (*txn)->text(1);
-            if (!(*txn)->null(6)) return conflict("Transaksi sudah ditandai gratis");
+            auto txn = load_sale_for(db, p, id);
+            if (!txn) return std::unexpected(txn.error());
+            const std::string& outlet = txn->outlet_id;
+            const std::string& status = txn->status;
+            if (txn->complimentary) return conflict("Transaksi sudah ditandai gratis");
             if (status != "completed" && status != "pending")
                 return conflict("Transaksi tidak dapat ditandai gratis (status " + status + ")");
             // Money already taken would vanish from the books.
-            if ((*txn)->integer(5) > 0)
+            if (txn->money_payments > 0)
                 return conflict("Transaksi sudah dibayar; void atau refund dulu");
             const Approver* a = *approver ? &**approver : nullptr;
             auto r = db.run(
@@ -97,8 +89,8 @@ Outcome mark(Services& s, Exchange& ex, const Principal& p) {
                 "tax_amount, total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {id, p.org_id, outlet, category, note.empty() ? SqlValue() : SqlValue(note),
                  a && a->user_id ? SqlValue(*a->user_id) : SqlValue(),
-                 a ? SqlValue(a->name) : SqlValue(), p.user_id, s.now(), (*txn)->real(2),
-                 (*txn)->real(3), (*txn)->real(4)});
+                 a ? SqlValue(a->name) : SqlValue(), p.user_id, s.now(), txn->subtotal,
+                 txn->tax_amount, txn->total});
             if (!r) return internal(r.error());
             const int64_t hlc = feed.draw();
             auto u = db.run(

@@ -12,6 +12,7 @@
 #include "core/time_text.hpp"
 #include "payments/gateway_methods.hpp"
 #include "sales/routes.hpp"
+#include "sales/sale_access.hpp"
 
 namespace quilby::server {
 namespace {
@@ -117,18 +118,10 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
     int status = 201;
     auto answer = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
-            auto txn = db.one(
-                "SELECT outlet_id, status, total, (SELECT COALESCE(SUM(amount), 0) FROM payments "
-                "WHERE transaction_id = t.id AND status = 'completed') FROM transactions t WHERE "
-                "id = ? AND org_id = ?",
-                {in->txn_id, p.org_id});
-            if (!txn) return internal(txn.error());
-            if (!*txn) return not_found("Transaksi tidak ditemukan");
-            const std::string outlet = (*txn)->text(0);
-            auto ok = user_has_outlet(db, p, outlet);
-            if (!ok) return std::unexpected(ok.error());
-            if (!*ok) return not_found("Transaksi tidak ditemukan");
-            const std::string txn_status = (*txn)->text(1);
+            auto txn = load_sale_for(db, p, in->txn_id);
+            if (!txn) return std::unexpected(txn.error());
+            const std::string& outlet = txn->outlet_id;
+            const std::string& txn_status = txn->status;
             if (txn_status != "pending" && txn_status != "completed")
                 return conflict("Transaksi tidak dapat dibayar (status " + txn_status + ")");
             if (digital) {
@@ -156,7 +149,7 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
                 if ((*charge)->real(1) != in->amount)
                     return unprocessable("Nominal tidak sama dengan pembayaran digital");
             }
-            const double due = std::round((*txn)->real(2) - (*txn)->real(3));
+            const double due = std::round(txn->total - txn->paid);
             if (in->amount > due)
                 return unprocessable(fmt::format("Nominal melebihi sisa tagihan ({:.0f})", due));
             const std::string id = random_uuid();

@@ -11,6 +11,7 @@
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
+#include "sales/sale_access.hpp"
 
 namespace quilby::server {
 namespace {
@@ -20,13 +21,12 @@ const SyncTable& txn_table() { return *snapshot_table("transactions"); }
 Outcome read_transaction(Services& s, Exchange& ex, const Principal& p) {
     const std::string id = ex.params.at("id");
     return s.store.read([&](Db& db) -> Outcome {
+        auto sale = load_sale_for(db, p, id, SaleLookup{.missing = "Data tidak ditemukan"});
+        if (!sale) return std::unexpected(sale.error());
         auto row = read_row(db, txn_table(), id);
         if (!row) return internal(row.error());
-        if (!*row || (**row).value("org_id", "") != p.org_id) return not_found();
+        if (!*row) return not_found();
         json txn = **row;
-        auto ok = user_has_outlet(db, p, txn.value("outlet_id", ""));
-        if (!ok) return std::unexpected(ok.error());
-        if (!*ok) return not_found();
         for (const auto& [key, table] :
              {std::pair{"items", "transaction_items"}, std::pair{"payments", "payments"}}) {
             const SyncTable& t = *snapshot_table(table);

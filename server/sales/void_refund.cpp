@@ -13,6 +13,7 @@
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
+#include "sales/sale_access.hpp"
 
 namespace quilby::server {
 
@@ -156,19 +157,10 @@ Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) 
     const std::string now = iso_utc(s.now());
     auto answer = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
-            auto txn = db.one(
-                "SELECT outlet_id, status, total, (SELECT COUNT(*) FROM payments WHERE "
-                "transaction_id = t.id AND status = 'completed') FROM transactions t WHERE id = ? "
-                "AND "
-                "org_id = ?",
-                {id, p.org_id});
-            if (!txn) return internal(txn.error());
-            if (!*txn) return not_found("Transaksi tidak ditemukan");
-            const std::string outlet = (*txn)->text(0);
-            auto ok = user_has_outlet(db, p, outlet);
-            if (!ok) return std::unexpected(ok.error());
-            if (!*ok) return not_found("Transaksi tidak ditemukan");
-            const std::string status = (*txn)->text(1);
+            auto txn = load_sale_for(db, p, id);
+            if (!txn) return std::unexpected(txn.error());
+            const std::string& outlet = txn->outlet_id;
+            const std::string& status = txn->status;
             if (status == "voided") return conflict("Transaksi sudah di-void");
             if (status == "refunded") return conflict("Transaksi sudah di-refund");
             if (!is_void && status != "completed")
@@ -178,7 +170,7 @@ Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) 
 
             // An unpaid open sale (an abandoned digital charge, a cancelled split bill with
             // nothing paid) took no money and no stock: its cashier may drop it.
-            const bool unpaid_open = status == "pending" && (*txn)->integer(3) == 0;
+            const bool unpaid_open = status == "pending" && txn->completed_payments == 0;
             std::optional<Approver> approver = by_pin;
             if (!req.approval_id.empty()) {
                 auto a = consume_remote_approval(db, s, p, req.approval_id, surface, outlet, id);
@@ -187,7 +179,7 @@ Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) 
             } else if (!approver && !unpaid_open) {
                 auto threshold = void_threshold(db, p.org_id);
                 if (!threshold) return std::unexpected(threshold.error());
-                if (*threshold > 0 && (*txn)->real(2) >= *threshold)
+                if (*threshold > 0 && txn->total >= *threshold)
                     return std::unexpected(
                         HttpError{403,
                                   "PIN Owner/Manager wajib",

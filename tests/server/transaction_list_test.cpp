@@ -57,5 +57,71 @@ TEST_F(TransactionList, StaysInsideTheCallersOutletsAndOrganisation) {
     EXPECT_EQ(there.body["total"], 0);
 }
 
+// Every route that reaches one sale: another organisation's sale, or one at an outlet the
+// caller lacks, does not exist for them; kitchen orders, where the cashier names the outlet,
+// refuse the outlet instead.
+TEST_F(TransactionList, EverySaleRouteKeepsToTheCallersOrganisationAndOutlets) {
+    const std::string utara = srv.outlet_id("KSU");
+    const auto made = srv.post("/api/v1/transactions", {{"order_type", "takeaway"}}, owner,
+                               {{"X-Outlet-ID", utara}});
+    ASSERT_EQ(made.status, 201) << made.raw;
+    const std::string id = made.body["id"];
+    const std::string stranger =
+        srv.register_org("Toko Sebelah", "owner@sebelah.test")["access_token"];
+    // Our owner's PIN, which means nothing in another organisation.
+    const std::string owner_pin = pin_of("Owner");
+
+    struct Case {
+        bhttp::verb verb;
+        std::string path;
+        json body;
+        int outlet_status;  // the demo cashier, who works at the other outlet only
+        std::string missing = "Transaksi tidak ditemukan";
+        bool stranger_reaches_it = true;  // past the route's own checks, for another organisation
+    };
+    const std::vector<Case> cases = {
+        {bhttp::verb::get, "/transactions/" + id, nullptr, 404, "Data tidak ditemukan"},
+        {bhttp::verb::post,
+         "/transactions/" + id + "/items",
+         {{"variant_id", variant}, {"quantity", 1}},
+         403},
+        {bhttp::verb::post, "/transactions/" + id + "/complete", json::object(), 403},
+        {bhttp::verb::post,
+         "/orders/" + id + "/add-items",
+         {{"items", {{{"variant_id", variant}, {"quantity", 1}}}}},
+         403},
+        {bhttp::verb::post,
+         "/payments",
+         {{"transaction_id", id}, {"method", "cash"}, {"amount", 1000}},
+         404},
+        {bhttp::verb::post, "/transactions/" + id + "/void", {{"reason", "salah input"}}, 404},
+        {bhttp::verb::post, "/transactions/" + id + "/refund", {{"reason", "salah input"}}, 404},
+        {bhttp::verb::post,
+         "/transactions/" + id + "/complimentary",
+         {{"comp_category", "family"}, {"approver_pin", owner_pin}},
+         404,
+         "Transaksi tidak ditemukan",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<json> body =
+            c.body.is_null() ? std::nullopt : std::optional<json>(c.body);
+        const auto by_cashier =
+            srv.request(c.verb, "/api/v1" + c.path, body,
+                        {{"Authorization", "Bearer " + cashier}, {"X-Outlet-ID", pusat}});
+        EXPECT_EQ(by_cashier.status, c.outlet_status) << by_cashier.raw;
+        if (c.outlet_status == 404) {
+            EXPECT_EQ(by_cashier.body["error"], c.missing);
+        }
+        if (!c.stranger_reaches_it) continue;
+        const auto by_stranger = srv.request(c.verb, "/api/v1" + c.path, body,
+                                             {{"Authorization", "Bearer " + stranger}});
+        EXPECT_EQ(by_stranger.status, 404) << by_stranger.raw;
+        EXPECT_EQ(by_stranger.body["error"], c.missing);
+    }
+    EXPECT_EQ(srv.get("/api/v1/transactions/" + id, owner).body["status"], "pending");
+}
+
 }  // namespace
 }  // namespace quilby::server::testing
