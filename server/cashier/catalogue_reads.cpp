@@ -2,21 +2,12 @@
 // products with their variants, categories, customers. Organisation-wide reads.
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
-#include "api/resource.hpp"
+#include "api/paging.hpp"
 #include "api/sync_tables.hpp"
 #include "cashier/routes.hpp"
 
 namespace quilby::server {
 namespace {
-
-std::string like_pattern(const std::string& term) {
-    std::string out = "%";
-    for (const char c : term) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "%";
-}
 
 Outcome products(Services& s, Exchange& ex, const Principal& p) {
     auto paging = parse_paging(ex);

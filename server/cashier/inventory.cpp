@@ -1,6 +1,7 @@
 // Stock rows per variant and outlet (the cashier's stock map reads the first page). The rows
 // are the synced `inventory_items`, named with their variant and product.
-#include "api/resource.hpp"
+#include "api/paging.hpp"
+#include "api/scope.hpp"
 #include "cashier/routes.hpp"
 
 namespace quilby::server {
@@ -44,12 +45,7 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
         }
     }
     if (auto term = ex.query_value("search"); term && !term->empty()) {
-        std::string pattern = "%";
-        for (const char c : *term) {
-            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-            pattern += c;
-        }
-        pattern += '%';
+        const std::string pattern = like_pattern(*term);
         where +=
             " AND (p.name LIKE ? ESCAPE '\\' OR v.variant_name LIKE ? ESCAPE '\\' OR v.sku LIKE ? "
             "ESCAPE '\\')";

@@ -4,7 +4,7 @@
 
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
-#include "api/resource.hpp"
+#include "api/paging.hpp"
 #include "api/scope.hpp"
 #include "cashier/cashier_tables.hpp"
 #include "cashier/kitchen_orders.hpp"
@@ -78,16 +78,12 @@ Outcome list_transactions(Services& s, Exchange& ex, const Principal& p) {
     }
     if (auto term = ex.query_value("search"); term && !term->empty()) {
         // LIKE's own wildcards in the term are matched as themselves.
-        std::string escaped;
-        for (char c : *term) {
-            if (c == '%' || c == '_' || c == '\\') escaped += '\\';
-            escaped += c;
-        }
+        const std::string pattern = like_pattern(*term);
         where +=
             " AND (t.transaction_number LIKE ? ESCAPE '\\' OR t.customer_id IN (SELECT id "
             "FROM customers WHERE org_id = t.org_id AND name LIKE ? ESCAPE '\\'))";
-        args.emplace_back("%" + escaped + "%");
-        args.emplace_back("%" + escaped + "%");
+        args.emplace_back(pattern);
+        args.emplace_back(pattern);
     }
     const SyncTable& t = txn_table();
     return s.store.read([&](Db& db) -> Outcome {

@@ -1,6 +1,5 @@
 // Sales-tax settings: per outlet, else the organisation's, else the defaults.
 #include "api/api.hpp"
-#include "api/resource.hpp"
 #include "api/scope.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "api/resource.hpp"
 #include "api/scope.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"

@@ -3,7 +3,7 @@
 // and tells the people concerned.
 #include <fmt/format.h>
 
-#include "api/resource.hpp"
+#include "api/paging.hpp"
 #include "api/scope.hpp"
 #include "core/time_text.hpp"
 #include "http/fields.hpp"
@@ -12,6 +12,19 @@
 
 namespace quilby::server {
 namespace {
+
+// A shift (SHIFT_COLUMNS) as the pages read it: its data with id, outlet_id, status and times.
+json record_json(const Row& row) {
+    json out = json::parse(row.text(2), nullptr, false);
+    if (!out.is_object()) out = json::object();
+    out["id"] = row.text(0);
+    out["outlet_id"] = row.null(1) ? json(nullptr) : json(row.text(1));
+    out["status"] = row.text(3);
+    out["is_active"] = out.value("is_active", row.text(3) == "active");
+    out["created_at"] = row.text(4);
+    out["updated_at"] = row.text(5);
+    return out;
+}
 
 constexpr std::string_view SHIFT_KIND = "wfm_shift_schedule";
 constexpr std::string_view SHIFT_COLUMNS = "id, outlet_id, data, status, created_at, updated_at";

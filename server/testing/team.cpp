@@ -2,7 +2,6 @@
 // with the notices its approvers get. Registered only when the server runs with its test flag.
 #include <fmt/format.h>
 
-#include "api/resource.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "http/fields.hpp"
