@@ -1,6 +1,6 @@
 // Void, refund and complimentary over real HTTP: who may approve them (a PIN, the threshold,
 // a remote approval bound to one sale), what they put back, and what devices hear of it.
-#include "sale_fixture.hpp"
+#include "server/sale_fixture.hpp"
 
 namespace quilby::server::testing {
 namespace {

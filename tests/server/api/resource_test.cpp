@@ -3,7 +3,7 @@
 #include "api/resource.hpp"
 
 #include "api/api.hpp"
-#include "harness.hpp"
+#include "server/harness.hpp"
 
 namespace quilby::server::testing {
 namespace {

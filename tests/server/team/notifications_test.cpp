@@ -1,5 +1,5 @@
 // The bell's inbox and the swap decision over real HTTP and WebSocket.
-#include "harness.hpp"
+#include "server/harness.hpp"
 
 namespace quilby::server::testing {
 namespace {

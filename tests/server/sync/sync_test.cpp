@@ -2,7 +2,7 @@
 // deltas, the change feed's pages, and what a device may not send.
 #include <set>
 
-#include "harness.hpp"
+#include "server/harness.hpp"
 
 namespace quilby::server::testing {
 namespace {

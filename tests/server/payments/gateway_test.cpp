@@ -1,6 +1,6 @@
 // The simulated payment gateway over real HTTP: each way a charge ends, a retried attempt,
 // and that a digital payment is recorded only for a settled charge.
-#include "sale_fixture.hpp"
+#include "server/sale_fixture.hpp"
 
 namespace quilby::server::testing {
 namespace {

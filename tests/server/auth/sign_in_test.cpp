@@ -3,7 +3,7 @@
 
 #include "core/time_text.hpp"
 #include "core/totp.hpp"
-#include "harness.hpp"
+#include "server/harness.hpp"
 
 namespace quilby::server::testing {
 namespace {

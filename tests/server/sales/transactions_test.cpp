@@ -1,5 +1,5 @@
 // The orders page's history: scoped to the outlet, newest first, filtered, paged.
-#include "sale_fixture.hpp"
+#include "server/sale_fixture.hpp"
 
 namespace quilby::server::testing {
 namespace {

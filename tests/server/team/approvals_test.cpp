@@ -1,5 +1,5 @@
 // The approval gate's server side: owner PIN, remote requests and their verdicts, the throttle.
-#include "harness.hpp"
+#include "server/harness.hpp"
 
 namespace quilby::server::testing {
 namespace {
