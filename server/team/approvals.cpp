@@ -234,6 +234,7 @@ Outcome request_approval(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of(*created, 201);
 }
 
+// Pending requests for the people who decide them.
 Outcome list_approvals(Services& s, Exchange& ex, const Principal& p) {
     const bool approver = is_approver_role(p.role_name) || p.has_permission("admin.all");
     const std::string status = ex.query_value("status").value_or("pending");
@@ -302,7 +303,6 @@ void register_approval_routes(Api& api) {
         {http::verb::post, "/verify-owner-pin", verify_owner_pin},
         {http::verb::post, "/pin-approval/consume-approved", consume_approved},
         {http::verb::post, "/pin-approval/request", request_approval},
-        // Pending requests for the people who decide them.
         {http::verb::get, "/pin-approval", list_approvals},
         {http::verb::get, "/pin-approval/:id", read_approval},
         {http::verb::post, "/pin-approval/:id/approve", approve},

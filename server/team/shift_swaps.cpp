@@ -73,6 +73,7 @@ Outcome read_schedule(Services& s, Exchange& ex, const Principal& p) {
     });
 }
 
+// The organisation's active people, as the swap review looks a colleague up.
 Outcome list_employees(Services& s, Exchange& ex, const Principal& p) {
     auto paging = parse_paging(ex);
     if (!paging) return std::unexpected(paging.error());
@@ -196,7 +197,6 @@ Outcome decide_swap(Services& s, Exchange& ex, const Principal& p) {
 void register_shift_swap_routes(Api& api) {
     api.authed({
         {http::verb::get, "/wfm/shift/schedule/:id", read_schedule},
-        // The organisation's active people, as the swap review looks a colleague up.
         {http::verb::get, "/wfm/employees", list_employees},
         {http::verb::put, "/wfm/shift/schedule/swap/:id/decide", decide_swap},
     });

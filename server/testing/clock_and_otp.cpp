@@ -37,6 +37,7 @@ Outcome set_challenge(Services& s, Exchange& ex, const std::string& status) {
 
 Outcome read_clock(Services& s, Exchange&) { return clock_answer(s); }
 
+// {"now": ISO text or epoch milliseconds}
 Outcome set_clock(Services& s, Exchange& ex) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -49,6 +50,7 @@ Outcome set_clock(Services& s, Exchange& ex) {
     return clock_answer(s);
 }
 
+// {"seconds": n} or {"ms": n}
 Outcome advance_clock(Services& s, Exchange& ex) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -81,9 +83,7 @@ Outcome expire_challenge(Services& s, Exchange& ex) { return set_challenge(s, ex
 void register_clock_and_otp_test_routes(Api& api) {
     api.open({
         {http::verb::get, "/test/clock", read_clock},
-        // {"now": ISO text or epoch milliseconds}
         {http::verb::post, "/test/clock/set", set_clock},
-        // {"seconds": n} or {"ms": n}
         {http::verb::post, "/test/clock/advance", advance_clock},
         {http::verb::post, "/test/otp/config", configure_otp},
         {http::verb::post, "/test/otp/:id/verify", verify_challenge},

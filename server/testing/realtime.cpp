@@ -9,6 +9,7 @@ namespace quilby::server {
 
 namespace {
 
+// {"org_id", "user_id"?, "event": {"type", ...}}
 Outcome publish_event(Services& s, Exchange& ex) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -27,7 +28,6 @@ Outcome publish_event(Services& s, Exchange& ex) {
 }  // namespace
 
 void register_realtime_test_routes(Api& api) {
-    // {"org_id", "user_id"?, "event": {"type", ...}}
     api.open({
         {http::verb::post, "/test/realtime/publish", publish_event},
     });

@@ -19,6 +19,7 @@ std::expected<std::pair<std::string, std::string>, HttpError> org_and_name(
     return std::pair{(*row)->text(0), (*row)->text(1)};
 }
 
+// {"user_id", "kind", "title", "body"?, "ref_id"?, "actionable"?}
 Outcome add_notification(Services& s, Exchange& ex) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -48,6 +49,7 @@ Outcome add_notification(Services& s, Exchange& ex) {
     return Reply::of(made->notification, 201);
 }
 
+// {"user_id", "to_user_id", "outlet_id"?, "scheduled_start", "scheduled_end"}
 Outcome add_shift_swap(Services& s, Exchange& ex) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -99,10 +101,8 @@ Outcome add_shift_swap(Services& s, Exchange& ex) {
 }  // namespace
 
 void register_team_test_routes(Api& api) {
-    // {"user_id", "kind", "title", "body"?, "ref_id"?, "actionable"?}
     api.open({
         {http::verb::post, "/test/wfm/notifications", add_notification},
-        // {"user_id", "to_user_id", "outlet_id"?, "scheduled_start", "scheduled_end"}
         {http::verb::post, "/test/wfm/shift-swaps", add_shift_swap},
     });
 }
