@@ -4,7 +4,7 @@
 namespace quilby::server {
 
 void register_auth_domain(Api& api) {
-    register_auth_routes(api);
+    register_sign_in_routes(api);
     register_two_factor_routes(api);
     register_registration_routes(api);
     register_user_routes(api);

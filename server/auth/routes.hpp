@@ -4,7 +4,7 @@
 
 namespace quilby::server {
 
-void register_auth_routes(Api& api);
+void register_sign_in_routes(Api& api);
 void register_two_factor_routes(Api& api);
 void register_registration_routes(Api& api);
 void register_user_routes(Api& api);

@@ -180,7 +180,7 @@ Outcome logout(Services& s, Exchange&, const Principal& p) {
 
 }  // namespace
 
-void register_auth_routes(Api& api) {
+void register_sign_in_routes(Api& api) {
     api.open({
         {http::verb::post, "/auth/login", login},
         {http::verb::post, "/auth/2fa/verify", verify_two_factor},

@@ -68,7 +68,7 @@ Outcome read_credit(Services& s, Exchange& ex, const Principal& p) {
 
 }  // namespace
 
-void register_customer_credit_routes(Api& api) {
+void register_credit_routes(Api& api) {
     api.authed({
         {http::verb::get, "/customers/:id/credit", read_credit},
     });

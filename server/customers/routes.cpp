@@ -5,7 +5,7 @@ namespace quilby::server {
 
 void register_customers_domain(Api& api) {
     register_promotion_routes(api);
-    register_customer_credit_routes(api);
+    register_credit_routes(api);
     register_loyalty_routes(api);
     register_invoice_routes(api);
 }

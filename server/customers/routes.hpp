@@ -5,7 +5,7 @@
 namespace quilby::server {
 
 void register_promotion_routes(Api& api);
-void register_customer_credit_routes(Api& api);
+void register_credit_routes(Api& api);
 void register_loyalty_routes(Api& api);
 void register_invoice_routes(Api& api);
 

@@ -181,7 +181,7 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
 
 }  // namespace
 
-void register_transaction_create_routes(Api& api) {
+void register_online_sale_routes(Api& api) {
     api.authed({
         {http::verb::post, "/transactions", create_transaction},
         {http::verb::post, "/transactions/:id/items", add_item},

@@ -76,7 +76,7 @@ Outcome outbox(Services& s, Exchange&, const Principal& p) {
 
 }  // namespace
 
-void register_whatsapp_outbox_routes(Api& api) {
+void register_receipt_routes(Api& api) {
     api.authed({
         {http::verb::post, "/whatsapp/send/receipt", send_receipt},
         {http::verb::get, "/whatsapp/outbox", outbox},

@@ -5,10 +5,10 @@ namespace quilby::server {
 
 void register_sales_domain(Api& api) {
     register_transaction_routes(api);
-    register_transaction_create_routes(api);
+    register_online_sale_routes(api);
     register_void_refund_routes(api);
     register_complimentary_routes(api);
-    register_whatsapp_outbox_routes(api);
+    register_receipt_routes(api);
 }
 
 }  // namespace quilby::server

@@ -5,9 +5,9 @@
 namespace quilby::server {
 
 void register_transaction_routes(Api& api);
-void register_transaction_create_routes(Api& api);
+void register_online_sale_routes(Api& api);
 void register_void_refund_routes(Api& api);
 void register_complimentary_routes(Api& api);
-void register_whatsapp_outbox_routes(Api& api);
+void register_receipt_routes(Api& api);
 
 }  // namespace quilby::server
