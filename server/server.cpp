@@ -4,8 +4,8 @@
 
 #include "api/api.hpp"
 #include "api/http_app.hpp"
-#include "api/notifications.hpp"
 #include "core/crypto.hpp"
+#include "domains.hpp"
 #include "http/listener.hpp"
 #include "seed/seed.hpp"
 
@@ -43,34 +43,7 @@ Result<void> Server::open() {
     }
 
     Api api(router_, *services_);
-    register_misc_routes(api);
-    register_auth_routes(api);
-    register_two_factor_routes(api);
-    register_registration_routes(api);
-    register_user_routes(api);
-    register_outlet_routes(api);
-    register_approval_routes(api);
-    register_inventory_routes(api);
-    register_sync_routes(api);
-    register_notification_routes(api);
-    register_shift_swap_routes(api);
-    register_shift_routes(api);
-    register_order_routes(api);
-    register_payment_settings_routes(api);
-    register_promotion_routes(api);
-    register_catalogue_read_routes(api);
-    register_table_routes(api);
-    register_customer_credit_routes(api);
-    register_loyalty_routes(api);
-    register_invoice_routes(api);
-    register_whatsapp_outbox_routes(api);
-    register_gateway_routes(api);
-    register_transaction_create_routes(api);
-    register_void_refund_routes(api);
-    register_complimentary_routes(api);
-    register_team_test_routes(api);
-    register_test_routes(api);
-    register_realtime_test_routes(api);
+    register_domains(api);
     if (config_.extra_routes) config_.extra_routes(api);
 
     // Only the acceptor's thread picks, so the counter needs no lock.

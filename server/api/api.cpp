@@ -21,6 +21,26 @@ void Api::authed(http::verb method, const std::string& path, AuthedHandler handl
                 });
 }
 
+void Api::open(std::initializer_list<Route<OpenFn>> routes) {
+    for (const auto& r : routes)
+        open(r.method, r.path,
+             [&s = services_, fn = r.handler](Exchange& ex) { return fn(s, ex); });
+}
+
+void Api::root(std::initializer_list<Route<OpenFn>> routes) {
+    for (const auto& r : routes)
+        root(r.method, r.path,
+             [&s = services_, fn = r.handler](Exchange& ex) { return fn(s, ex); });
+}
+
+void Api::authed(std::initializer_list<Route<AuthedFn>> routes) {
+    for (const auto& r : routes)
+        authed(r.method, r.path,
+               [&s = services_, fn = r.handler](Exchange& ex, const Principal& p) {
+                   return fn(s, ex, p);
+               });
+}
+
 std::string bearer_token(const Exchange& ex) {
     const std::string value = ex.header("Authorization");
     constexpr std::string_view scheme = "Bearer ";

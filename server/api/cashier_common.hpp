@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the cashier's endpoint families share: numbers from request bodies, the
-// outlet a write names, and money rounding.
+// Small pieces the sale-side domains share (cashier, sales, payments, customers): numbers from
+// request bodies, the outlet a write names, and money rounding.
 #include <cmath>
 #include <optional>
 #include <string>

@@ -1,301 +1,537 @@
 #include "api/resource.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "api/approval_guard.hpp"
+#include "api/change_feed.hpp"
+#include "api/paging.hpp"
+#include "api/scope.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 
 namespace quilby::server {
 namespace {
 
-constexpr int64_t MAX_PER_PAGE = 500;
-constexpr std::string_view COLUMNS = "id, outlet_id, data, status, created_at, updated_at";
+// Set by the server, never by a body.
+constexpr std::string_view RESERVED[] = {"id", "org_id", "outlet_id", "created_at", "updated_at"};
 
-std::expected<std::optional<int64_t>, HttpError> query_int(const Exchange& ex,
-                                                           const std::string& key) {
-    const auto v = ex.query_value(key);
-    if (!v || v->empty()) return std::optional<int64_t>{};
-    int64_t n = 0;
-    const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-    if (ec != std::errc() || end != v->data() + v->size()) return bad_request(key + " harus angka");
-    return std::optional<int64_t>(n);
+bool reserved(std::string_view name) {
+    for (const auto r : RESERVED)
+        if (r == name) return true;
+    return false;
 }
 
-std::string json_path(const std::string& field) { return "$." + field; }
-
-// Reserved members that a client may not set through the data.
-void strip_reserved(json& body) {
-    for (const char* key : {"id", "org_id", "outlet_id", "status", "created_at", "updated_at"})
-        body.erase(key);
+bool identifier(std::string_view s) {
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+    for (const char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
 }
 
-std::expected<void, HttpError> allowed(const ResourceSpec& family, const Principal& p,
-                                       ResourceOp op) {
-    if (family.guard) return family.guard(p, op);
+bool valid_date(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    int y = 0;
+    unsigned m = 0, d = 0;
+    for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    std::from_chars(s.data(), s.data() + 4, y);
+    std::from_chars(s.data() + 5, s.data() + 7, m);
+    std::from_chars(s.data() + 8, s.data() + 10, d);
+    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
+                                       std::chrono::day{d}}
+        .ok();
+}
+
+std::unexpected<HttpError> column_error(const Column& c, std::string_view what) {
+    return bad_request(fmt::format("{} {}", c.name, what));
+}
+
+std::expected<void, HttpError> check_bounds(const Column& c, double v, std::string_view unit) {
+    if (c.min && v < *c.min) return column_error(c, fmt::format("minimal {:g}{}", *c.min, unit));
+    if (c.max && v > *c.max) return column_error(c, fmt::format("maksimal {:g}{}", *c.max, unit));
     return {};
 }
 
-std::expected<Row, HttpError> load(Db& db, const ResourceSpec& family, const Principal& p,
-                                   const std::string& id) {
-    auto row = db.one(std::string("SELECT ") + std::string(COLUMNS) +
-                          " FROM records WHERE id = ? AND kind = ? AND org_id = ?",
-                      {id, family.kind, p.org_id});
-    if (!row) return internal(row.error());
-    if (!*row) return not_found();
-    if (family.outlet_scoped && !(*row)->null(1)) {
-        auto ok = user_has_outlet(db, p, (*row)->text(1));
-        if (!ok) return std::unexpected(ok.error());
-        if (!*ok) return not_found();
+// A body's value as the column stores it, or the 400 that says why not.
+std::expected<SqlValue, HttpError> to_sql(const Column& c, const json& v) {
+    if (v.is_null()) {
+        if (!c.nullable) return column_error(c, "tidak boleh kosong");
+        return SqlValue();
     }
-    return std::move(**row);
+    switch (c.type) {
+        case ColumnType::text: {
+            if (!v.is_string()) return column_error(c, "harus berupa teks");
+            const auto text = v.get<std::string>();
+            if (!c.allowed.empty() &&
+                std::find(c.allowed.begin(), c.allowed.end(), text) == c.allowed.end())
+                return column_error(
+                    c, fmt::format("harus salah satu dari: {}", fmt::join(c.allowed, ", ")));
+            if (auto ok = check_bounds(c, static_cast<double>(text.size()), " karakter"); !ok)
+                return std::unexpected(ok.error());
+            return SqlValue(text);
+        }
+        case ColumnType::integer:
+        case ColumnType::money: {
+            const bool whole =
+                v.is_number_integer() ||
+                (v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>() &&
+                 std::abs(v.get<double>()) < 9e15);
+            if (!whole)
+                return column_error(
+                    c, c.type == ColumnType::money ? "harus rupiah bulat" : "harus bilangan bulat");
+            const int64_t n =
+                v.is_number_integer() ? v.get<int64_t>() : static_cast<int64_t>(v.get<double>());
+            if (auto ok = check_bounds(c, static_cast<double>(n), ""); !ok)
+                return std::unexpected(ok.error());
+            return SqlValue(n);
+        }
+        case ColumnType::real: {
+            if (!v.is_number()) return column_error(c, "harus angka");
+            if (auto ok = check_bounds(c, v.get<double>(), ""); !ok)
+                return std::unexpected(ok.error());
+            return SqlValue(v.get<double>());
+        }
+        case ColumnType::boolean:
+            if (!v.is_boolean()) return column_error(c, "harus berupa boolean");
+            return SqlValue(v.get<bool>() ? 1 : 0);
+        case ColumnType::date:
+            if (!v.is_string() || !valid_date(v.get<std::string>()))
+                return column_error(c, "harus tanggal (YYYY-MM-DD)");
+            return SqlValue(v.get<std::string>());
+        case ColumnType::json:
+            return SqlValue(v.dump());
+    }
+    return internal("unknown column type");
 }
 
-void publish(Services& s, const ResourceSpec& family, const Principal& p, std::string_view action,
-             const std::string& id) {
-    if (!family.event.empty())
-        s.hub.publish(p.org_id, {{"type", family.event}, {"action", action}, {"id", id}});
+json from_sql(const Column& c, const Row& row, size_t i) {
+    if (row.null(i)) return nullptr;
+    switch (c.type) {
+        case ColumnType::integer:
+        case ColumnType::money:
+            return row.integer(i);
+        case ColumnType::real:
+            return row.real(i);
+        case ColumnType::boolean:
+            return row.integer(i) != 0;
+        case ColumnType::json: {
+            json v = json::parse(row.text(i), nullptr, false);
+            return v.is_discarded() ? json(nullptr) : v;
+        }
+        case ColumnType::text:
+        case ColumnType::date:
+            break;
+    }
+    return row.text(i);
+}
+
+// A query value of a filter, read as the column's type.
+std::expected<SqlValue, HttpError> query_to_sql(const Column& c, const std::string& text) {
+    switch (c.type) {
+        case ColumnType::integer:
+        case ColumnType::money: {
+            int64_t n = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec != std::errc() || end != text.data() + text.size())
+                return column_error(c, "harus bilangan bulat");
+            return SqlValue(n);
+        }
+        case ColumnType::real: {
+            char* end = nullptr;
+            const double d = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0') return column_error(c, "harus angka");
+            return SqlValue(d);
+        }
+        case ColumnType::boolean:
+            if (text == "true" || text == "1") return SqlValue(1);
+            if (text == "false" || text == "0") return SqlValue(0);
+            return column_error(c, "harus berupa boolean");
+        case ColumnType::date:
+            if (!valid_date(text)) return column_error(c, "harus tanggal (YYYY-MM-DD)");
+            return SqlValue(text);
+        case ColumnType::text:
+        case ColumnType::json:
+            break;
+    }
+    return SqlValue(text);
+}
+
+// What a failed write says: constraints of the table are the caller's fault.
+HttpError write_error(const std::string& text) {
+    if (text.find("UNIQUE constraint failed") != std::string::npos)
+        return {409, "Data dengan nilai yang sama sudah ada"};
+    if (text.find("FOREIGN KEY constraint failed") != std::string::npos)
+        return {409, "Data masih dipakai atau rujukannya tidak ada"};
+    if (text.find("CHECK constraint failed") != std::string::npos ||
+        text.find("NOT NULL constraint failed") != std::string::npos)
+        return {400, "Nilai tidak memenuhi aturan data"};
+    return {500, text};
+}
+
+// The spec with what every request needs worked out once.
+struct Resource {
+    TableSpec spec;
+    bool outlet = false;
+    std::string select;  // "SELECT id, org_id, outlet_id?, created_at, updated_at, columns…"
+    size_t first_column = 0;
+
+    const Column* column(std::string_view name) const {
+        for (const auto& c : spec.columns)
+            if (c.name == name) return &c;
+        return nullptr;
+    }
+
+    std::expected<void, HttpError> allowed(const Principal& p, ResourceOp op) const {
+        if (spec.guard) return spec.guard(p, op);
+        return {};
+    }
+
+    json to_json(const Row& row) const {
+        json out = {{"id", row.text(0)}, {"created_at", row.text(2)}, {"updated_at", row.text(3)}};
+        if (outlet) out["outlet_id"] = row.null(4) ? json(nullptr) : json(row.text(4));
+        for (size_t i = 0; i < spec.columns.size(); ++i)
+            out[spec.columns[i].name] = from_sql(spec.columns[i], row, first_column + i);
+        return out;
+    }
+
+    // The row, when it is the caller's: another organisation's, or another outlet's for a user
+    // who does not work there, does not exist for them.
+    std::expected<Row, HttpError> load(Db& db, const Principal& p, const std::string& id) const {
+        auto row = db.one(select + " WHERE id = ? AND org_id = ?", {id, p.org_id});
+        if (!row) return internal(row.error());
+        if (!*row) return not_found();
+        if (outlet && !(*row)->null(4)) {
+            auto ok = user_has_outlet(db, p, (*row)->text(4));
+            if (!ok) return std::unexpected(ok.error());
+            if (!*ok) return not_found();
+        }
+        return std::move(**row);
+    }
+
+    std::optional<std::string> outlet_of(const Row& row) const {
+        if (!outlet || row.null(4)) return std::nullopt;
+        return row.text(4);
+    }
+
+    void publish(Services& s, const Principal& p, std::string_view action,
+                 const std::string& id) const {
+        if (!spec.event.empty())
+            s.hub.publish(p.org_id, {{"type", spec.event}, {"action", action}, {"id", id}});
+    }
+};
+
+// Runs a write in one transaction, through the change feed when the table is synced.
+template <class F>
+std::expected<json, HttpError> write(Services& s, const Resource& r, const Principal& p, F&& f) {
+    if (r.spec.synced)
+        return write_with_feed(s, p.org_id, [&](Db& db, ChangeFeed& feed) { return f(db, &feed); });
+    return s.store.write([&](Db& db) { return f(db, nullptr); });
+}
+
+std::expected<void, HttpError> approve(Db& db, Services& s, const Principal& p,
+                                       const std::string& surface) {
+    if (surface.empty()) return {};
+    return require_approval(db, s, p, surface);
+}
+
+// The row after a write, fed when the table is synced.
+std::expected<json, HttpError> written(Db& db, ChangeFeed* feed, const Resource& r,
+                                       const Principal& p, const std::string& id,
+                                       const std::string& operation) {
+    auto row = r.load(db, p, id);
+    if (!row) return std::unexpected(row.error());
+    if (feed)
+        if (auto f = feed->row(*r.spec.synced, id, operation, r.outlet_of(*row)); !f)
+            return internal(f.error());
+    return r.to_json(*row);
+}
+
+std::expected<std::string, HttpError> list_order(const Resource& r, const Exchange& ex) {
+    const auto asked = ex.query_value("sort");
+    if (!asked || asked->empty()) return r.spec.sort;
+    const bool desc = (*asked)[0] == '-';
+    const std::string name = desc ? asked->substr(1) : *asked;
+    const Column* c = r.column(name);
+    if (!c || !c->sortable) return bad_request("sort tidak dikenal: " + name);
+    return name + (desc ? " DESC" : " ASC");
+}
+
+Outcome list(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::list); !ok) return std::unexpected(ok.error());
+    auto paging = parse_paging(ex);
+    if (!paging) return std::unexpected(paging.error());
+    auto order = list_order(r, ex);
+    if (!order) return std::unexpected(order.error());
+    std::string where = " WHERE org_id = ?";
+    SqlArgs args{p.org_id};
+    if (r.outlet) {
+        auto scope = outlet_scope(s, ex, p, ScopeRule{true, r.spec.all_outlets_list});
+        if (!scope) return std::unexpected(scope.error());
+        if (scope->outlet_id) {
+            where += " AND outlet_id = ?";
+            args.emplace_back(*scope->outlet_id);
+        }
+    }
+    for (const auto& c : r.spec.columns) {
+        if (!c.filter) continue;
+        const std::pair<std::string, const char*> tests[] = {
+            {c.name, " = ?"}, {c.name + "_from", " >= ?"}, {c.name + "_to", " <= ?"}};
+        for (const auto& [key, op] : tests) {
+            if (key != c.name && c.type != ColumnType::date) continue;
+            const auto v = ex.query_value(key);
+            if (!v || v->empty()) continue;
+            auto value = query_to_sql(c, *v);
+            if (!value) return std::unexpected(value.error());
+            where += " AND " + c.name + op;
+            args.push_back(std::move(*value));
+        }
+    }
+    if (auto term = ex.query_value("search"); term && !term->empty()) {
+        std::string any;
+        for (const auto& c : r.spec.columns) {
+            if (!c.search) continue;
+            any += (any.empty() ? "" : " OR ") + c.name + " LIKE ? ESCAPE '\\'";
+            args.emplace_back(like_pattern(*term));
+        }
+        if (!any.empty()) where += " AND (" + any + ")";
+    }
+    return s.store.read([&](Db& db) -> Outcome {
+        auto total = db.one("SELECT COUNT(*) FROM " + r.spec.table + where, args);
+        if (!total) return internal(total.error());
+        SqlArgs page_args = args;
+        page_args.emplace_back(paging->per_page);
+        page_args.emplace_back(paging->offset());
+        auto rows =
+            db.all(r.select + where + " ORDER BY " + *order + ", id LIMIT ? OFFSET ?", page_args);
+        if (!rows) return internal(rows.error());
+        json data = json::array();
+        for (const auto& row : *rows) data.push_back(r.to_json(row));
+        return Reply::of(paged(std::move(data), (*total)->integer(0), *paging));
+    });
+}
+
+Outcome read(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::read); !ok) return std::unexpected(ok.error());
+    auto row = s.store.read([&](Db& db) { return r.load(db, p, ex.params.at("id")); });
+    if (!row) return std::unexpected(row.error());
+    return Reply::of(r.to_json(*row));
+}
+
+Outcome create(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::create); !ok) return std::unexpected(ok.error());
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    std::string names = "id, org_id, created_at, updated_at", marks = "?, ?, ?, ?";
+    const std::string id = random_uuid(), now = iso_utc(s.now());
+    SqlArgs args{id, p.org_id, now, now};
+    if (r.outlet) {
+        auto scope = outlet_scope(s, ex, p, ScopeRule{true, false});
+        if (!scope) return std::unexpected(scope.error());
+        names += ", outlet_id";
+        marks += ", ?";
+        args.emplace_back(scope->outlet_id);
+    }
+    for (const auto& c : r.spec.columns) {
+        const auto given = body->find(c.name);
+        const bool never = c.writable == Writable::never;
+        if (never && given != body->end() && !given->is_null())
+            return column_error(c, "tidak dapat diisi");
+        json value;
+        if (given != body->end() && !never)
+            value = *given;
+        else if (c.fallback)
+            value = *c.fallback;
+        else if (!never && (c.required || !c.nullable))
+            return column_error(c, "wajib diisi");
+        if (c.required && value.is_null()) return column_error(c, "wajib diisi");
+        auto v = to_sql(c, value);
+        if (!v) return std::unexpected(v.error());
+        names += ", " + c.name;
+        marks += ", ?";
+        args.push_back(std::move(*v));
+    }
+    auto created = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
+        if (auto ok = approve(db, s, p, r.spec.create_surface); !ok)
+            return std::unexpected(ok.error());
+        auto ins =
+            db.run("INSERT INTO " + r.spec.table + " (" + names + ") VALUES (" + marks + ")", args);
+        if (!ins) return std::unexpected(write_error(ins.error()));
+        return written(db, feed, r, p, id, "insert");
+    });
+    if (!created) return std::unexpected(created.error());
+    r.publish(s, p, "created", id);
+    return Reply::of(*created, 201);
+}
+
+Outcome update(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::update); !ok) return std::unexpected(ok.error());
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    const std::string& id = ex.params.at("id");
+    auto updated = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
+        auto row = r.load(db, p, id);
+        if (!row) return std::unexpected(row.error());
+        std::string sets;
+        SqlArgs args;
+        for (size_t i = 0; i < r.spec.columns.size(); ++i) {
+            const Column& c = r.spec.columns[i];
+            const auto given = body->find(c.name);
+            if (given == body->end()) continue;
+            auto v = to_sql(c, *given);
+            // A page that sends the whole record back may repeat what it cannot change.
+            if (c.writable != Writable::always) {
+                if (v && v->v == row->values[r.first_column + i].v) continue;
+                return column_error(c, "tidak dapat diubah");
+            }
+            if (!v) return std::unexpected(v.error());
+            if (c.required && given->is_null()) return column_error(c, "wajib diisi");
+            sets += c.name + " = ?, ";
+            args.push_back(std::move(*v));
+        }
+        if (auto ok = approve(db, s, p, r.spec.update_surface); !ok)
+            return std::unexpected(ok.error());
+        args.emplace_back(iso_utc(s.now()));
+        args.emplace_back(id);
+        auto up =
+            db.run("UPDATE " + r.spec.table + " SET " + sets + "updated_at = ? WHERE id = ?", args);
+        if (!up) return std::unexpected(write_error(up.error()));
+        return written(db, feed, r, p, id, "update");
+    });
+    if (!updated) return std::unexpected(updated.error());
+    r.publish(s, p, "updated", id);
+    return Reply::of(*updated);
+}
+
+Outcome remove(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::remove); !ok) return std::unexpected(ok.error());
+    const std::string& id = ex.params.at("id");
+    auto removed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
+        auto row = r.load(db, p, id);
+        if (!row) return std::unexpected(row.error());
+        if (auto ok = approve(db, s, p, r.spec.delete_surface); !ok)
+            return std::unexpected(ok.error());
+        std::optional<json> as_synced;
+        if (feed) {
+            auto stored = read_row(db, *r.spec.synced, id);
+            if (!stored || !*stored) return internal("row vanished: " + id);
+            as_synced = **stored;
+        }
+        auto del = db.run("DELETE FROM " + r.spec.table + " WHERE id = ?", {id});
+        if (!del) return std::unexpected(write_error(del.error()));
+        if (feed)
+            if (auto f = feed->removed(*r.spec.synced, id, r.outlet_of(*row), *as_synced); !f)
+                return internal(f.error());
+        return json{{"success", true}, {"id", id}};
+    });
+    if (!removed) return std::unexpected(removed.error());
+    r.publish(s, p, "deleted", id);
+    return Reply::of(*removed);
+}
+
+Outcome set_status(const Resource& r, const StatusAction& action, Services& s, Exchange& ex,
+                   const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::action); !ok) return std::unexpected(ok.error());
+    const std::string& id = ex.params.at("id");
+    auto changed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
+        auto row = r.load(db, p, id);
+        if (!row) return std::unexpected(row.error());
+        auto up = db.run("UPDATE " + r.spec.table + " SET " + r.spec.status_column +
+                             " = ?, updated_at = ? WHERE id = ?",
+                         {action.status, iso_utc(s.now()), id});
+        if (!up) return std::unexpected(write_error(up.error()));
+        return written(db, feed, r, p, id, "update");
+    });
+    if (!changed) return std::unexpected(changed.error());
+    r.publish(s, p, action.name, id);
+    return Reply::of(*changed);
+}
+
+// Names go into SQL text, so they must be plain identifiers; sorts name known columns.
+std::optional<std::string> spec_problem(const Resource& r) {
+    const TableSpec& spec = r.spec;
+    if (!identifier(spec.table)) return "table name " + spec.table;
+    for (const auto& c : spec.columns) {
+        if (!identifier(c.name) || reserved(c.name)) return "column name " + c.name;
+        if (c.filter && c.type == ColumnType::json) return "JSON filter " + c.name;
+    }
+    const auto known = [&](std::string_view name) {
+        return (reserved(name) && name != "org_id") || r.column(name) != nullptr;
+    };
+    for (size_t start = 0; start < spec.sort.size();) {
+        size_t end = spec.sort.find(',', start);
+        if (end == std::string::npos) end = spec.sort.size();
+        std::string term = spec.sort.substr(start, end - start);
+        term.erase(0, term.find_first_not_of(' '));
+        const std::string name = term.substr(0, term.find(' '));
+        const std::string dir = term.size() > name.size() ? term.substr(name.size() + 1) : "";
+        if (!known(name) || (!dir.empty() && dir != "ASC" && dir != "DESC"))
+            return "sort " + spec.sort;
+        start = end + 1;
+    }
+    if (!spec.actions.empty()) {
+        const Column* status = r.column(spec.status_column);
+        if (!status) return "status column " + spec.status_column;
+        for (const auto& a : spec.actions)
+            if (!identifier(a.name) || (!status->allowed.empty() &&
+                                        std::find(status->allowed.begin(), status->allowed.end(),
+                                                  a.status) == status->allowed.end()))
+                return "action " + a.name;
+    }
+    if (spec.synced && spec.synced->name != spec.table) return "synced layout of another table";
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::expected<Paging, HttpError> parse_paging(const Exchange& ex) {
-    Paging paging;
-    auto page = query_int(ex, "page"), per_page = query_int(ex, "per_page");
-    auto limit = query_int(ex, "limit"), offset = query_int(ex, "offset");
-    for (const auto* r : {&page, &per_page, &limit, &offset})
-        if (!*r) return std::unexpected(r->error());
-    if (*per_page)
-        paging.per_page = **per_page;
-    else if (*limit)
-        paging.per_page = **limit;
-    if (paging.per_page < 1) return bad_request("per_page harus lebih dari 0");
-    paging.per_page = std::min(paging.per_page, MAX_PER_PAGE);
-    if (*page)
-        paging.page = **page;
-    else if (*offset)
-        paging.page = **offset / paging.per_page + 1;
-    if (paging.page < 1) return bad_request("page harus lebih dari 0");
-    return paging;
-}
-
-json paged(json data, int64_t total, const Paging& paging) {
-    const int64_t pages = (total + paging.per_page - 1) / paging.per_page;
-    return {{"data", std::move(data)},
-            {"total", total},
-            {"page", paging.page},
-            {"per_page", paging.per_page},
-            {"total_pages", pages}};
-}
-
-json record_json(const Row& row) {
-    json out = json::parse(row.text(2), nullptr, false);
-    if (!out.is_object()) out = json::object();
-    out["id"] = row.text(0);
-    out["outlet_id"] = row.null(1) ? json(nullptr) : json(row.text(1));
-    out["status"] = row.text(3);
-    out["is_active"] = out.value("is_active", row.text(3) == "active");
-    out["created_at"] = row.text(4);
-    out["updated_at"] = row.text(5);
-    return out;
-}
-
-std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
-                                            const ResourceSpec& family, const OutletScope& scope,
-                                            const std::string& org_id) {
-    auto paging = parse_paging(ex);
-    if (!paging) return std::unexpected(paging.error());
-    std::string where = " FROM records WHERE kind = ? AND org_id = ?";
-    SqlArgs args{family.kind, org_id};
-    if (family.outlet_scoped && scope.outlet_id) {
-        where += " AND outlet_id = ?";
-        args.emplace_back(*scope.outlet_id);
+void register_resource(Api& api, TableSpec spec_in) {
+    auto r = std::make_shared<Resource>();
+    r->spec = std::move(spec_in);
+    r->outlet = r->spec.scope == RecordScope::outlet;
+    r->select = "SELECT id, org_id, created_at, updated_at";
+    if (r->outlet) r->select += ", outlet_id";
+    r->first_column = r->outlet ? 5 : 4;
+    for (const auto& c : r->spec.columns) r->select += ", " + c.name;
+    r->select += " FROM " + r->spec.table;
+    if (auto problem = spec_problem(*r)) {
+        std::fprintf(stderr, "register_resource %s: bad %s\n", r->spec.path.c_str(),
+                     problem->c_str());
+        std::abort();
     }
-    if (auto status = ex.query_value("status"); status && !status->empty()) {
-        where += " AND status = ?";
-        args.emplace_back(*status);
-    }
-    for (const auto& field : family.filters) {
-        if (auto v = ex.query_value(field); v && !v->empty()) {
-            where += " AND CAST(json_extract(data, ?) AS TEXT) = ?";
-            args.emplace_back(json_path(field));
-            args.emplace_back(*v);
-        }
-    }
-    if (auto term = ex.query_value("search"); term && !term->empty() && !family.search.empty()) {
-        std::string pattern = "%";
-        for (const char c : *term) {
-            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-            pattern += c;
-        }
-        pattern += '%';
-        where += " AND (";
-        for (size_t i = 0; i < family.search.size(); ++i) {
-            where += i ? " OR " : "";
-            where += "json_extract(data, ?) LIKE ? ESCAPE '\\'";
-            args.emplace_back(json_path(family.search[i]));
-            args.emplace_back(pattern);
-        }
-        where += ")";
-    }
-    return s.store.read([&](Db& db) -> std::expected<json, HttpError> {
-        auto total = db.one("SELECT COUNT(*)" + where, args);
-        if (!total) return internal(total.error());
-        std::string order = " ORDER BY created_at DESC, id";
-        SqlArgs page_args = args;
-        if (!family.sort_field.empty()) {
-            order = " ORDER BY json_extract(data, ?), id";
-            page_args.emplace_back(json_path(family.sort_field));
-        }
-        page_args.emplace_back(paging->per_page);
-        page_args.emplace_back(paging->offset());
-        auto rows = db.all(
-            std::string("SELECT ") + std::string(COLUMNS) + where + order + " LIMIT ? OFFSET ?",
-            page_args);
-        if (!rows) return internal(rows.error());
-        json data = json::array();
-        for (const auto& r : *rows) data.push_back(record_json(r));
-        return paged(std::move(data), (*total)->integer(0), *paging);
-    });
-}
 
-void register_resource(Api& api, ResourceSpec family_in) {
-    const auto family = std::make_shared<const ResourceSpec>(std::move(family_in));
-    Services& s = api.services();
-    const ScopeRule list_rule{family->outlet_scoped, family->all_outlets_list};
-    const ScopeRule write_rule{family->outlet_scoped, false};
-
-    api.authed(http::verb::get, family->path,
-               [&s, family, list_rule](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = allowed(*family, p, ResourceOp::list); !ok)
-                       return std::unexpected(ok.error());
-                   auto scope = outlet_scope(s, ex, p, list_rule);
-                   if (!scope) return std::unexpected(scope.error());
-                   auto list = list_records(s, ex, *family, *scope, p.org_id);
-                   if (!list) return std::unexpected(list.error());
-                   return Reply::of(*list);
-               });
-
-    api.authed(http::verb::get, family->path + "/:id",
-               [&s, family](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = allowed(*family, p, ResourceOp::read); !ok)
-                       return std::unexpected(ok.error());
-                   auto row = s.store.read(
-                       [&](Db& db) { return load(db, *family, p, ex.params.at("id")); });
-                   if (!row) return std::unexpected(row.error());
-                   return Reply::of(record_json(*row));
-               });
-
-    if (family->read_only) return;
-
-    api.authed(
-        http::verb::post, family->path,
-        [&s, family, write_rule](Exchange& ex, const Principal& p) -> Outcome {
-            if (auto ok = allowed(*family, p, ResourceOp::create); !ok)
-                return std::unexpected(ok.error());
-            auto body = ex.json_body();
-            if (!body) return std::unexpected(body.error());
-            for (const auto& field : family->required) {
-                const auto it = body->find(field);
-                if (it == body->end() || !it->is_string() || it->get<std::string>().empty())
-                    return unprocessable(field + " wajib diisi");
-            }
-            auto scope = outlet_scope(s, ex, p, write_rule);
-            if (!scope) return std::unexpected(scope.error());
-            strip_reserved(*body);
-            const std::string id = random_uuid();
-            const std::string now = iso_utc(s.now());
-            auto created = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                if (!family->create_surface.empty())
-                    if (auto ok = require_approval(db, s, p, family->create_surface); !ok)
-                        return std::unexpected(ok.error());
-                auto r = db.run(
-                    "INSERT INTO records (id, org_id, outlet_id, kind, data, status, created_at, "
-                    "updated_at) VALUES (?, ?, ?, ?, ?, 'active', ?, ?)",
-                    {id, p.org_id, family->outlet_scoped ? SqlValue(scope->outlet_id) : SqlValue(),
-                     family->kind, body->dump(), now, now});
-                if (!r) return internal(r.error());
-                auto row = load(db, *family, p, id);
-                if (!row) return std::unexpected(row.error());
-                return record_json(*row);
-            });
-            if (!created) return std::unexpected(created.error());
-            publish(s, *family, p, "created", id);
-            return Reply::of(*created, 201);
-        });
-
-    const auto update = [&s, family](Exchange& ex, const Principal& p) -> Outcome {
-        if (auto ok = allowed(*family, p, ResourceOp::update); !ok)
-            return std::unexpected(ok.error());
-        auto body = ex.json_body();
-        if (!body) return std::unexpected(body.error());
-        strip_reserved(*body);
-        const std::string& id = ex.params.at("id");
-        auto updated = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-            auto row = load(db, *family, p, id);
-            if (!row) return std::unexpected(row.error());
-            if (!family->update_surface.empty())
-                if (auto ok = require_approval(db, s, p, family->update_surface); !ok)
-                    return std::unexpected(ok.error());
-            json data = json::parse(row->text(2), nullptr, false);
-            if (!data.is_object()) data = json::object();
-            data.update(*body);  // top-level members replace, others stay
-            auto r = db.run("UPDATE records SET data = ?, updated_at = ? WHERE id = ?",
-                            {data.dump(), iso_utc(s.now()), id});
-            if (!r) return internal(r.error());
-            auto fresh = load(db, *family, p, id);
-            if (!fresh) return std::unexpected(fresh.error());
-            return record_json(*fresh);
-        });
-        if (!updated) return std::unexpected(updated.error());
-        publish(s, *family, p, "updated", id);
-        return Reply::of(*updated);
+    using Handler = Outcome (*)(const Resource&, Services&, Exchange&, const Principal&);
+    struct Entry {
+        http::verb method;
+        const char* suffix;
+        Handler handler;
+        bool writes;
     };
-    api.authed(http::verb::put, family->path + "/:id", update);
-    api.authed(http::verb::patch, family->path + "/:id", update);
-
-    api.authed(http::verb::delete_, family->path + "/:id",
-               [&s, family](Exchange& ex, const Principal& p) -> Outcome {
-                   if (auto ok = allowed(*family, p, ResourceOp::remove); !ok)
-                       return std::unexpected(ok.error());
-                   const std::string& id = ex.params.at("id");
-                   auto removed = s.store.write([&](Db& db) -> std::expected<void, HttpError> {
-                       auto row = load(db, *family, p, id);
-                       if (!row) return std::unexpected(row.error());
-                       if (!family->delete_surface.empty())
-                           if (auto ok = require_approval(db, s, p, family->delete_surface); !ok)
-                               return std::unexpected(ok.error());
-                       auto r = db.run("DELETE FROM records WHERE id = ?", {id});
-                       if (!r) return internal(r.error());
-                       return {};
-                   });
-                   if (!removed) return std::unexpected(removed.error());
-                   publish(s, *family, p, "deleted", id);
-                   return Reply::of({{"success", true}, {"id", id}});
-               });
-
-    for (const auto& action : family->actions) {
-        api.authed(http::verb::post, family->path + "/:id/" + action.name,
-                   [&s, family, action](Exchange& ex, const Principal& p) -> Outcome {
-                       if (auto ok = allowed(*family, p, ResourceOp::action); !ok)
-                           return std::unexpected(ok.error());
-                       const std::string& id = ex.params.at("id");
-                       auto changed = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-                           auto row = load(db, *family, p, id);
-                           if (!row) return std::unexpected(row.error());
-                           auto r =
-                               db.run("UPDATE records SET status = ?, updated_at = ? WHERE id = ?",
-                                      {action.status, iso_utc(s.now()), id});
-                           if (!r) return internal(r.error());
-                           auto fresh = load(db, *family, p, id);
-                           if (!fresh) return std::unexpected(fresh.error());
-                           return record_json(*fresh);
-                       });
-                       if (!changed) return std::unexpected(changed.error());
-                       publish(s, *family, p, action.name, id);
-                       return Reply::of(*changed);
-                   });
+    const Entry routes[] = {
+        {http::verb::get, "", list, false},        {http::verb::get, "/:id", read, false},
+        {http::verb::post, "", create, true},      {http::verb::put, "/:id", update, true},
+        {http::verb::patch, "/:id", update, true}, {http::verb::delete_, "/:id", remove, true},
+    };
+    Services& s = api.services();
+    for (const auto& e : routes) {
+        if (e.writes && r->spec.read_only) continue;
+        api.authed(
+            e.method, r->spec.path + e.suffix,
+            [r, &s, fn = e.handler](Exchange& ex, const Principal& p) { return fn(*r, s, ex, p); });
     }
+    if (r->spec.read_only) return;
+    for (const auto& action : r->spec.actions)
+        api.authed(http::verb::post, r->spec.path + "/:id/" + action.name,
+                   [r, &s, action](Exchange& ex, const Principal& p) {
+                       return set_status(*r, action, s, ex, p);
+                   });
 }
 
 }  // namespace quilby::server

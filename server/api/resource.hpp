@@ -1,34 +1,64 @@
 #pragma once
-// The shared resource layer: list (paged), read, create, update, delete and status actions
-// over the `records` table, scoped to the organisation and, for outlet resources, the outlet.
-// A family describes its resource and calls register_resource; families with real logic
-// reuse the pieces (paging, list_records, record_json) in their own handlers.
+// The base of plain back-office records: list (paged), read, create, update, delete and status
+// actions over a real table with typed, validated columns, scoped to the organisation and, for
+// outlet tables, the outlet. A domain declares its table and calls register_resource; its own
+// migration creates the table with `id`, `org_id`, (`outlet_id`,) `created_at`, `updated_at`
+// and the declared columns, and the constraints its reports rely on.
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api/api.hpp"
-#include "api/scope.hpp"
+#include "api/sync_tables.hpp"
 
 namespace quilby::server {
+
+enum class ColumnType {
+    text,
+    integer,
+    money,  // whole rupiah, an INTEGER column
+    real,
+    boolean,  // 0 or 1 in the table, true or false on the wire
+    date,     // "YYYY-MM-DD"
+    json,     // any JSON value, kept as its text
+};
+
+enum class Writable { always, on_create, never };
+
+struct Column {
+    std::string name;
+    ColumnType type = ColumnType::text;
+    bool required = false;  // a create must give it
+    bool nullable = true;
+    Writable writable = Writable::always;
+    std::optional<nlohmann::json> fallback;  // written when a create does not give it
+    std::vector<std::string> allowed;        // text: the values it may take
+    // Numbers: the value; text: its length.
+    std::optional<double> min;
+    std::optional<double> max;
+    bool filter = false;    // `?name=` matches exactly; a date also takes `name_from`/`name_to`
+    bool search = false;    // `?search=` matches part of it
+    bool sortable = false;  // `?sort=name` or `?sort=-name`
+};
+
+enum class RecordScope { organisation, outlet };
 
 enum class ResourceOp { list, read, create, update, remove, action };
 
 struct StatusAction {
     std::string name;    // POST {path}/:id/{name}
-    std::string status;  // the record's new status
+    std::string status;  // the new value of the status column
 };
 
-struct ResourceSpec {
-    std::string path;  // "/inventory"
-    std::string kind;  // records.kind
-    bool outlet_scoped = false;
-    bool all_outlets_list = false;      // outlet-less lists for users who may view all outlets
-    std::vector<std::string> filters;   // query keys matched exactly against data fields
-    std::vector<std::string> search;    // data fields matched by ?search= (substring)
-    std::vector<std::string> required;  // text fields a create must give
-    std::string sort_field;             // a data field to order by (ascending); else newest first
+struct TableSpec {
+    std::string path;   // "/accounting/accounts"
+    std::string table;  // the SQL table
+    RecordScope scope = RecordScope::organisation;
+    bool all_outlets_list = false;  // outlet-less lists for users who may view all outlets
+    std::vector<Column> columns;
+    std::string sort = "created_at DESC";  // the list's order when none is asked for
+    std::string status_column;             // what the actions set
     std::vector<StatusAction> actions;
     bool read_only = false;
     // Extra rights per operation (roles, permissions); the default allows every member.
@@ -36,23 +66,12 @@ struct ResourceSpec {
     // Approval surfaces for writes ("products.delete"); empty: no approval needed.
     std::string create_surface, update_surface, delete_surface;
     std::string event;  // published as {"type": event, "action", "id"} after writes
+    // The table's layout when devices keep it in step: every write enters the change feed.
+    const SyncTable* synced = nullptr;
 };
 
-struct Paging {
-    int64_t page = 1;
-    int64_t per_page = 20;
-    int64_t offset() const { return (page - 1) * per_page; }
-};
-// `page`/`per_page`, or `limit`/`offset`; per_page at most 500.
-std::expected<Paging, HttpError> parse_paging(const Exchange& ex);
-json paged(json data, int64_t total, const Paging& paging);
-
-std::expected<json, HttpError> list_records(Services& s, const Exchange& ex,
-                                            const ResourceSpec& family, const OutletScope& scope,
-                                            const std::string& org_id);
-// A record as the pages read it: its data with id, outlet_id, status and times.
-json record_json(const Row& row);  // columns: id, outlet_id, data, status, created_at, updated_at
-
-void register_resource(Api& api, ResourceSpec family);
+// A spec whose names are not plain identifiers, or whose sort, status column or actions name
+// no column, is a programming error: it aborts at start.
+void register_resource(Api& api, TableSpec spec);
 
 }  // namespace quilby::server

@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "api/cashier_tables.hpp"
 #include "api/sync_tables.hpp"
+#include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 

@@ -1,34 +1,12 @@
-// Tokens, organisation and outlet scope, and the shared resource layer.
-#include "api/api.hpp"
-#include "api/resource.hpp"
+// Tokens, organisation and outlet scope.
 #include "harness.hpp"
 
 namespace quilby::server::testing {
 namespace {
 
-// A resource registered only for these tests: outlet-scoped, all-outlets lists allowed,
-// deletes behind an approval surface.
-ServerConfig with_notes() {
-    ServerConfig config = test_config();
-    config.extra_routes = [](Api& api) {
-        ResourceSpec family;
-        family.path = "/test-notes";
-        family.kind = "test_notes";
-        family.outlet_scoped = true;
-        family.all_outlets_list = true;
-        family.filters = {"color"};
-        family.search = {"title"};
-        family.required = {"title"};
-        family.actions = {{"archive", "archived"}};
-        family.delete_surface = "notes.delete";
-        register_resource(api, std::move(family));
-    };
-    return config;
-}
-
 class Access : public ::testing::Test {
   protected:
-    TestServer srv{with_notes()};
+    TestServer srv;
     Headers outlet(const std::string& id) { return {{"X-Outlet-ID", id}}; }
 };
 
@@ -81,90 +59,6 @@ TEST_F(Access, OutletsBelongToTheUser) {
     EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=" + pusat, cashier, outlet(utara)).status, 403);
     EXPECT_EQ(srv.get("/api/v1/inventory", cashier).status, 400);
     EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=nope", cashier).status, 403);
-}
-
-TEST_F(Access, ResourceListsPageAndScope) {
-    const std::string cashier = srv.cashier_token(), owner = srv.owner_token();
-    const std::string pusat = srv.outlet_id("KSP"), utara = srv.outlet_id("KSU");
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(
-            srv.post("/api/v1/test-notes",
-                     {{"title", "catatan " + std::to_string(i)}, {"color", i % 2 ? "red" : "blue"}},
-                     cashier, outlet(pusat))
-                .status,
-            201);
-    ASSERT_EQ(srv.post("/api/v1/test-notes", {{"title", "di utara"}}, owner, outlet(utara)).status,
-              201);
-    EXPECT_EQ(srv.post("/api/v1/test-notes", {{"title", "x"}}, cashier, outlet(utara)).status, 403);
-    EXPECT_EQ(srv.post("/api/v1/test-notes", {{"color", "red"}}, cashier, outlet(pusat)).status,
-              422);
-
-    const auto page2 = srv.get("/api/v1/test-notes?page=2&per_page=2&outlet_id=" + pusat, cashier);
-    ASSERT_EQ(page2.status, 200);
-    EXPECT_EQ(page2.body["total"], 5);
-    EXPECT_EQ(page2.body["page"], 2);
-    EXPECT_EQ(page2.body["per_page"], 2);
-    EXPECT_EQ(page2.body["total_pages"], 3);
-    EXPECT_EQ(page2.body["data"].size(), 2u);
-    const auto by_offset =
-        srv.get("/api/v1/test-notes?limit=2&offset=4&outlet_id=" + pusat, cashier);
-    EXPECT_EQ(by_offset.body["page"], 3);
-    EXPECT_EQ(by_offset.body["data"].size(), 1u);
-    EXPECT_EQ(srv.get("/api/v1/test-notes?color=red&outlet_id=" + pusat, cashier).body["total"], 2);
-    EXPECT_EQ(
-        srv.get("/api/v1/test-notes?search=tan%203&outlet_id=" + pusat, cashier).body["total"], 1);
-    EXPECT_EQ(srv.get("/api/v1/test-notes?page=abc&outlet_id=" + pusat, cashier).status, 400);
-
-    // The all-outlets view: only for users who may view all outlets.
-    EXPECT_EQ(srv.get("/api/v1/test-notes", cashier).status, 403);
-    EXPECT_EQ(srv.get("/api/v1/test-notes", owner).body["total"], 6);
-
-    // A record of an outlet the user lacks does not exist for them.
-    const std::string north_note =
-        srv.get("/api/v1/test-notes?outlet_id=" + utara, owner).body["data"][0]["id"];
-    EXPECT_EQ(srv.get("/api/v1/test-notes/" + north_note, cashier).status, 404);
-    EXPECT_EQ(srv.put("/api/v1/test-notes/" + north_note, {{"title", "x"}}, cashier).status, 404);
-    const auto archived =
-        srv.post("/api/v1/test-notes/" + north_note + "/archive", json::object(), owner);
-    EXPECT_EQ(archived.body["status"], "archived");
-}
-
-TEST_F(Access, GuardedDeleteNeedsAnExemptRoleOrOneGrant) {
-    const std::string cashier = srv.cashier_token(), owner = srv.owner_token();
-    const std::string pusat = srv.outlet_id("KSP");
-    std::vector<std::string> ids;
-    for (int i = 0; i < 3; ++i)
-        ids.push_back(
-            srv.post("/api/v1/test-notes", {{"title", "n"}}, cashier, outlet(pusat)).body["id"]);
-
-    const auto refused = srv.del("/api/v1/test-notes/" + ids[0], cashier);
-    EXPECT_EQ(refused.status, 403);
-    EXPECT_EQ(refused.body["approval_required"], true);
-    EXPECT_EQ(refused.body["surface"], "notes.delete");
-
-    // A PIN grant for another surface does not help; one for this surface works once.
-    const std::string security_pin = srv.demo()["organization"]["security_pin"];
-    ASSERT_EQ(srv.post("/api/v1/verify-owner-pin",
-                       {{"pin", security_pin}, {"surface", "products.delete"}}, cashier)
-                  .status,
-              200);
-    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[0], cashier).status, 403);
-    ASSERT_EQ(srv.post("/api/v1/verify-owner-pin",
-                       {{"pin", security_pin}, {"surface", "notes.delete"}}, cashier)
-                  .status,
-              200);
-    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[0], cashier).status, 200);
-    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[1], cashier).status, 403);
-
-    // A grant lasts five minutes.
-    ASSERT_EQ(srv.post("/api/v1/verify-owner-pin",
-                       {{"pin", security_pin}, {"surface", "notes.delete"}}, cashier)
-                  .status,
-              200);
-    srv.advance_clock(5 * 60 + 1);
-    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[1], cashier).status, 403);
-
-    EXPECT_EQ(srv.del("/api/v1/test-notes/" + ids[2], owner).status, 200);
 }
 
 TEST_F(Access, SalesTaxIsPerOutletAndManagersChangeIt) {

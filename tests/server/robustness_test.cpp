@@ -73,9 +73,24 @@ TEST(Robustness, KeepAliveServesManyRequestsOnOneConnection) {
 
 TEST(Robustness, TestControlsExistOnlyInTestMode) {
     TestServer srv(short_timeouts(false));
-    EXPECT_EQ(srv.post("/api/v1/test/clock/advance", {{"seconds", 60}}).status, 404);
-    EXPECT_EQ(srv.get("/api/v1/test/clock").status, 404);
-    EXPECT_EQ(srv.post("/api/v1/test/otp/config", {{"enabled", true}}).status, 404);
+    // The router's own 404, not a control answering "not found" for an unknown id.
+    const json no_route = {{"error", "Rute tidak ditemukan"}};
+    EXPECT_EQ(srv.get("/api/v1/test/clock").body, no_route);
+    // One control of each family.
+    const std::pair<const char*, json> controls[] = {
+        {"/api/v1/test/clock/advance", {{"seconds", 60}}},
+        {"/api/v1/test/otp/config", {{"enabled", true}}},
+        {"/api/v1/test/otp/x/verify", json::object()},
+        {"/api/v1/test/gateway/x/status", {{"status", "PAID"}}},
+        {"/api/v1/test/realtime/publish", {{"event", {{"type", "x"}}}}},
+        {"/api/v1/test/wfm/notifications", json::object()},
+        {"/api/v1/test/wfm/shift-swaps", json::object()},
+    };
+    for (const auto& [path, body] : controls) {
+        const auto answer = srv.post(path, body);
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body, no_route) << path;
+    }
 }
 
 TEST(Robustness, CorsAdmitsTheProgramsOriginOnly) {

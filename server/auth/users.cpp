@@ -1,0 +1,87 @@
+// The signed-in user: profile, password change and the check of their own PIN.
+#include "api/api.hpp"
+#include "api/attempts.hpp"
+#include "api/sessions.hpp"
+#include "api/user_view.hpp"
+#include "auth/routes.hpp"
+#include "core/crypto.hpp"
+#include "core/time_text.hpp"
+#include "http/fields.hpp"
+
+namespace quilby::server {
+
+namespace {
+
+Outcome read_me(Services& s, Exchange&, const Principal& p) {
+    auto user = s.store.read([&](Db& db) { return user_json(db, p.user_id); });
+    if (!user) return internal(user.error());
+    return Reply::of(*user);
+}
+
+Outcome change_password(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto current = secret_field(*body, "current_password");
+    if (!current) return std::unexpected(current.error());
+    auto fresh = secret_field(*body, "new_password");
+    if (!fresh) return std::unexpected(fresh.error());
+    if (fresh->size() < 8) return unprocessable("Password baru minimal 8 karakter");
+    if (*fresh == *current)
+        return unprocessable("Password baru tidak boleh sama dengan password lama");
+
+    const std::string account = "password:" + p.user_id;
+    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto row = s.store.read([&](Db& db) {
+        return db.one("SELECT password_hash FROM users WHERE id = ?", {p.user_id});
+    });
+    if (!row || !*row) return internal("user not readable");
+    if ((*row)->null(0) || !verify_secret((*row)->text(0), *current)) {
+        attempt_failed(s, account, ex.remote);
+        return unprocessable("Password lama salah");
+    }
+    attempt_succeeded(s, account);
+    auto hash = hash_secret(*fresh, s.config.test_mode);
+    if (!hash) return internal(hash.error());
+    auto r = s.store.write([&](Db& db) -> Result<void> {
+        auto u = db.run("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?",
+                        {*hash, iso_utc(s.now()), p.user_id});
+        if (!u) return fail(u.error());
+        // Other devices sign in again with the new password.
+        return revoke_other_sessions(db, s, p.user_id, p.session_id);
+    });
+    if (!r) return internal(r.error());
+    return Reply::of({{"success", true}, {"message", "Password berhasil diganti"}});
+}
+
+Outcome verify_own_pin(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto pin = text_field(*body, "pin");
+    if (!pin) return std::unexpected(pin.error());
+    const std::string account = "mypin:" + p.user_id;
+    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto row = s.store.read(
+        [&](Db& db) { return db.one("SELECT pin_hash FROM users WHERE id = ?", {p.user_id}); });
+    if (!row || !*row) return internal("user not readable");
+    if ((*row)->null(0)) return unprocessable("PIN belum diatur");
+    if (!verify_secret((*row)->text(0), *pin)) {
+        attempt_failed(s, account, ex.remote);
+        HttpError e{422, "PIN salah"};
+        e.extra = {{"valid", false}};
+        return std::unexpected(e);
+    }
+    attempt_succeeded(s, account);
+    return Reply::of({{"valid", true}});
+}
+
+}  // namespace
+
+void register_user_routes(Api& api) {
+    api.authed({
+        {http::verb::get, "/users/me", read_me},
+        {http::verb::put, "/users/me/password", change_password},
+        {http::verb::post, "/users/me/verify-pin", verify_own_pin},
+    });
+}
+
+}  // namespace quilby::server

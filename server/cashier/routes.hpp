@@ -1,0 +1,13 @@
+#pragma once
+// The cashier domain's families; register_cashier_domain (routes.cpp) calls each once.
+#include "api/api.hpp"
+
+namespace quilby::server {
+
+void register_inventory_routes(Api& api);
+void register_shift_routes(Api& api);
+void register_order_routes(Api& api);
+void register_catalogue_read_routes(Api& api);
+void register_table_routes(Api& api);
+
+}  // namespace quilby::server

@@ -1,0 +1,86 @@
+// WhatsApp receipts. Messaging is an outside service, so a receipt is composed and kept in the
+// outbox with status "simulated"; nothing leaves the machine.
+#include <fmt/format.h>
+
+#include "api/api.hpp"
+#include "api/cashier_common.hpp"
+#include "core/crypto.hpp"
+#include "core/time_text.hpp"
+#include "sales/routes.hpp"
+
+namespace quilby::server {
+namespace {
+
+Outcome send_receipt(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto txn_id = text_field(*body, "transaction_id");
+    if (!txn_id) return std::unexpected(txn_id.error());
+    const std::string now = iso_utc(s.now());
+    auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        auto t = db.one(
+            "SELECT t.outlet_id, t.customer_id, t.transaction_number, t.total, o.name FROM "
+            "transactions t JOIN outlets o ON o.id = t.outlet_id WHERE t.id = ? AND t.org_id = ?",
+            {*txn_id, p.org_id});
+        if (!t) return internal(t.error());
+        if (!*t) return not_found("Transaksi tidak ditemukan");
+        std::string customer = text_of(*body, "customer_id");
+        if (customer.empty()) customer = (*t)->text(1);
+        if (!(*t)->null(1) && !customer.empty() && customer != (*t)->text(1))
+            return unprocessable("Pelanggan tidak sesuai dengan transaksi");
+        auto c = db.one("SELECT name, phone FROM customers WHERE id = ? AND org_id = ?",
+                        {customer, p.org_id});
+        if (!c) return internal(c.error());
+        if (!*c) return not_found("Pelanggan tidak ditemukan");
+        const std::string phone = (*c)->text(1);
+        if (phone.empty()) return unprocessable("Pelanggan belum memiliki nomor WhatsApp");
+        const std::string message = fmt::format(
+            "Halo {}, terima kasih telah berbelanja di {}.\nNo. transaksi: {}\nTotal: "
+            "Rp {:.0f}",
+            (*c)->text(0), (*t)->text(4), (*t)->text(2), (*t)->real(3));
+        const std::string id = random_uuid();
+        auto r = db.run(
+            "INSERT INTO whatsapp_outbox (id, org_id, outlet_id, kind, customer_id, "
+            "transaction_id, phone, message, status, created_by, created_at) VALUES (?, ?, ?, "
+            "'receipt', ?, ?, ?, ?, 'simulated', ?, ?)",
+            {id, p.org_id, (*t)->text(0), customer, *txn_id, phone, message, p.user_id, now});
+        if (!r) return internal(r.error());
+        return json{
+            {"success", true}, {"message_id", id}, {"status", "simulated"}, {"phone", phone}};
+    });
+    if (!answer) return std::unexpected(answer.error());
+    return Reply::of(*answer, 201);
+}
+
+Outcome outbox(Services& s, Exchange&, const Principal& p) {
+    if (!is_manager(p)) return forbidden("Hanya owner atau manager");
+    return s.store.read([&](Db& db) -> Outcome {
+        auto rows = db.all(
+            "SELECT id, kind, customer_id, transaction_id, phone, message, status, created_at "
+            "FROM whatsapp_outbox WHERE org_id = ? ORDER BY created_at DESC, rowid DESC LIMIT 200",
+            {p.org_id});
+        if (!rows) return internal(rows.error());
+        json data = json::array();
+        for (const auto& r : *rows)
+            data.push_back({{"id", r.text(0)},
+                            {"kind", r.text(1)},
+                            {"customer_id", r.text(2)},
+                            {"transaction_id", r.text(3)},
+                            {"phone", r.text(4)},
+                            {"message", r.text(5)},
+                            {"status", r.text(6)},
+                            {"created_at", r.text(7)}});
+        return Reply::of({{"data", data}});
+    });
+}
+
+}  // namespace
+
+void register_receipt_routes(Api& api) {
+    api.authed({
+        {http::verb::post, "/whatsapp/send/receipt", send_receipt},
+        {http::verb::get, "/whatsapp/outbox", outbox},
+    });
+}
+
+}  // namespace quilby::server

@@ -1,0 +1,9 @@
+#pragma once
+// The settings domain's families; register_settings_domain (routes.cpp) calls each once.
+#include "api/api.hpp"
+
+namespace quilby::server {
+
+void register_tax_routes(Api& api);
+
+}  // namespace quilby::server

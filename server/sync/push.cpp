@@ -1,0 +1,148 @@
+#include "sync/push.hpp"
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "sync/push_context.hpp"
+
+namespace quilby::server {
+namespace push {
+namespace {
+
+using Applier = Step (*)(Context&, const Change&);
+
+// What a device may push, by table and operation; everything else is refused. A new pushable
+// table is one entry here and its applier.
+const std::map<std::pair<std::string_view, std::string_view>, Applier> APPLIERS = {
+    {{"transactions", "insert"}, sale_insert},
+    {{"transactions", "update"}, sale_update},
+    {{"transaction_items", "insert"}, sale_child_insert},
+    {{"payments", "insert"}, sale_child_insert},
+    {{"inventory_items", "update"}, stock_delta},
+};
+
+std::optional<int64_t> clock_of(const json& v) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+        return static_cast<int64_t>(v.get<uint64_t>());
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_string()) {
+        const auto s = v.get<std::string>();
+        int64_t n = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (ec == std::errc() && end == s.data() + s.size()) return n;
+    }
+    return std::nullopt;
+}
+
+std::expected<Change, std::string> parse_change(const json& item) {
+    if (!item.is_object()) return std::unexpected("perubahan harus objek");
+    Change c;
+    c.table = text_or_empty(item, "table_name");
+    c.record_id = text_or_empty(item, "record_id");
+    c.operation = text_or_empty(item, "operation");
+    if (c.table.empty() || c.record_id.empty() || c.operation.empty())
+        return std::unexpected("table_name, record_id dan operation wajib diisi");
+    const auto hlc = item.find("hlc_timestamp");
+    const auto clock = hlc == item.end() ? std::nullopt : clock_of(*hlc);
+    if (!clock || *clock <= 0) return std::unexpected("hlc_timestamp harus bilangan bulat positif");
+    c.hlc = *clock;
+    c.crdt = c.hlc;
+    if (const auto crdt = item.find("crdt_clock"); crdt != item.end())
+        if (const auto v = clock_of(*crdt); v && *v > 0) c.crdt = *v;
+    const auto data = item.find("change_data");
+    if (data == item.end()) return std::unexpected("change_data wajib diisi");
+    c.data = data->is_string() ? json::parse(data->get<std::string>(), nullptr, false) : *data;
+    if (!c.data.is_object()) return std::unexpected("change_data harus objek JSON");
+    if (const auto id = c.data.find("id"); id != c.data.end() && *id != json(c.record_id))
+        return std::unexpected("id tidak sama dengan record_id");
+    return c;
+}
+
+class Push {
+  public:
+    Push(Db& db, const Principal& p, const std::string& device_id, SyncClock& clock,
+         const std::string& now_iso)
+        : ctx_(db, p, device_id, clock, now_iso) {}
+
+    Result<PushResult> run(const json& changes) {
+        std::map<std::string, int64_t> seen;  // table, record, clock -> how often in this push
+        for (const auto& item : changes) {
+            auto change = parse_change(item);
+            if (!change) {
+                conflict(text_or_empty(item.is_object() ? item : json::object(), "table_name"),
+                         text_or_empty(item.is_object() ? item : json::object(), "record_id"),
+                         {change.error()});
+                continue;
+            }
+            // A variant on two lines of one sale sends two equal deltas under one clock: the
+            // ordinal keeps them apart, and a resend of the same rows finds the same ordinals.
+            const std::string key =
+                change->table + '\x1f' + change->record_id + '\x1f' + std::to_string(change->hlc);
+            const int64_t ordinal = seen[key]++;
+            auto done = already_applied(*change, ordinal);
+            if (!done) return fail(done.error());
+            if (*done) {
+                ++result_.accepted;
+                continue;
+            }
+            const auto applier = APPLIERS.find({change->table, change->operation});
+            auto step =
+                applier == APPLIERS.end() ? refuse(NOT_ALLOWED) : applier->second(ctx_, *change);
+            if (!step) return fail(step.error());
+            if (*step) {
+                conflict(change->table, change->record_id, **step);
+                continue;
+            }
+            if (auto r = record_applied(*change, ordinal); !r) return fail(r.error());
+            ++result_.accepted;
+        }
+        if (auto r = ctx_.feed_deferred(); !r) return fail(r.error());
+        for (auto& c : result_.conflicts) c["server_hlc"] = ctx_.clock.last();
+        result_.fed = ctx_.feed.fed();
+        result_.tables = ctx_.feed.tables();
+        return std::move(result_);
+    }
+
+  private:
+    void conflict(const std::string& table, const std::string& record, const Refusal& r) {
+        result_.conflicts.push_back({{"table_name", table},
+                                     {"record_id", record},
+                                     {"reason", r.reason},
+                                     {"resolution", r.resolution}});
+    }
+
+    Result<bool> already_applied(const Change& c, int64_t ordinal) {
+        auto row = ctx_.db.one(
+            "SELECT 1 FROM sync_applied WHERE org_id = ? AND table_name = ? AND record_id = ? AND "
+            "hlc = ? AND ordinal = ?",
+            {ctx_.p.org_id, c.table, c.record_id, c.hlc, ordinal});
+        if (!row) return fail(row.error());
+        return row->has_value();
+    }
+
+    Result<void> record_applied(const Change& c, int64_t ordinal) {
+        auto r = ctx_.db.run(
+            "INSERT INTO sync_applied (org_id, table_name, record_id, hlc, ordinal, device_id) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {ctx_.p.org_id, c.table, c.record_id, c.hlc, ordinal, ctx_.device_id});
+        if (!r) return fail(r.error());
+        return {};
+    }
+
+    Context ctx_;
+    PushResult result_;
+};
+
+}  // namespace
+}  // namespace push
+
+Result<PushResult> apply_push(Db& db, const Principal& p, const std::string& device_id,
+                              SyncClock& clock, const json& changes, const std::string& now_iso) {
+    return push::Push(db, p, device_id, clock, now_iso).run(changes);
+}
+
+}  // namespace quilby::server

@@ -1,0 +1,37 @@
+// Stock from the devices: it travels as a delta, and the row it lands on enters the feed once,
+// at the end of the push.
+#include "sync/push_context.hpp"
+
+namespace quilby::server::push {
+
+Step stock_delta(Context& ctx, const Change& c) {
+    const auto delta = c.data.find("delta_qty");
+    if (delta == c.data.end() || !delta->is_number()) return refuse("delta_qty harus angka");
+    const std::string variant = text_or_empty(c.data, "variant_id");
+    const std::string outlet = text_or_empty(c.data, "outlet_id");
+    if (variant.empty() || outlet.empty() || c.record_id != variant + "_" + outlet)
+        return refuse("record_id harus variant_id_outlet_id");
+    auto v = ctx.db.one("SELECT org_id FROM product_variants WHERE id = ?", {variant});
+    if (!v) return fail(v.error());
+    if (!*v) return refuse("Varian tidak ditemukan");
+    if ((*v)->text(0) != ctx.p.org_id) return refuse(OTHER_ORG);
+    auto allowed = ctx.outlet_allowed(outlet);
+    if (!allowed) return fail(allowed.error());
+    if (!*allowed) return refuse(OTHER_OUTLET);
+
+    auto item = ctx.db.one("SELECT id FROM inventory_items WHERE variant_id = ? AND outlet_id = ?",
+                           {variant, outlet});
+    if (!item) return fail(item.error());
+    // As on the device: no stock row at the outlet, nothing to change.
+    if (!*item) return APPLIED;
+    const std::string id = (*item)->text(0);
+    // Never below zero, as the device counts it.
+    auto r = ctx.db.run(
+        "UPDATE inventory_items SET quantity = MAX(0, quantity + ?), updated_at = ? WHERE id = ?",
+        {delta->get<double>(), ctx.now, id});
+    if (!r) return fail(r.error());
+    ctx.feed_at_end(*snapshot_table("inventory_items"), id, outlet, c.hlc);
+    return APPLIED;
+}
+
+}  // namespace quilby::server::push

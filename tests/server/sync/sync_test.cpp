@@ -1,0 +1,369 @@
+// The device sync protocol over real HTTP: registration, snapshots, pushes applied once, stock
+// deltas, the change feed's pages, and what a device may not send.
+#include <set>
+
+#include "server/harness.hpp"
+
+namespace quilby::server::testing {
+namespace {
+
+// 2029-03-01: clock values are past 2^53 there, so any rounding through a double shows.
+constexpr int64_t MARCH_2029_MS = 1866931200000;
+constexpr int64_t HLC_2029 = (MARCH_2029_MS - 1704067200000) << 16;
+
+class Sync : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(srv.post("/api/v1/test/clock/set", {{"now", MARCH_2029_MS}}).status, 200);
+        const json login = srv.login("owner@kopisenja.test", "senja-owner-2024");
+        owner = login["access_token"];
+        org_id = login["user"]["org_id"];
+        user_id = login["user"]["id"];
+        pusat = srv.outlet_id("KSP");
+        utara = srv.outlet_id("KSU");
+        device = register_device(owner);
+        const auto stock = snapshot("inventory_items", owner);
+        for (const auto& row : stock["data"])
+            if (row["outlet_id"] == pusat && variants.size() < 2)
+                variants.push_back(row["variant_id"]);
+        ASSERT_EQ(variants.size(), 2u);
+    }
+
+    std::string register_device(const std::string& token) {
+        const auto r = srv.post(
+            "/api/v1/sync/register",
+            {{"device_name", "kasir-1"}, {"device_type", "desktop"}, {"app_version", "0.2.6"}},
+            token);
+        EXPECT_EQ(r.status, 201) << r.raw;
+        EXPECT_GT(r.body["server_hlc"].get<int64_t>(), HLC_2029 - 1);
+        return r.body.value("device_id", "");
+    }
+
+    json snapshot(const std::string& table, const std::string& token) {
+        const auto r = srv.get("/api/v1/sync/snapshot/" + table, token);
+        EXPECT_EQ(r.status, 200) << table << " " << r.raw;
+        return r.body;
+    }
+
+    Answer push(const json& changes, const std::string& token = {}, const std::string& dev = {}) {
+        return srv.post("/api/v1/sync/push",
+                        {{"device_id", dev.empty() ? device : dev}, {"changes", changes}},
+                        token.empty() ? owner : token);
+    }
+
+    Answer pull(int64_t since, int limit = 500, const std::string& token = {}) {
+        return srv.get("/api/v1/sync/pull?device_id=" + device + "&since_hlc=" +
+                           std::to_string(since) + "&limit=" + std::to_string(limit),
+                       token.empty() ? owner : token);
+    }
+
+    double stock_of(const std::string& variant) {
+        const auto r =
+            srv.get("/api/v1/inventory?outlet_id=" + pusat + "&variant_id=" + variant, owner);
+        return r.body["data"][0]["quantity"].get<double>();
+    }
+
+    static json change(const std::string& table, const std::string& record, const json& data,
+                       int64_t hlc, const std::string& op = "insert") {
+        return {{"table_name", table},        {"record_id", record}, {"operation", op},
+                {"change_data", data.dump()}, {"crdt_clock", hlc},   {"hlc_timestamp", hlc}};
+    }
+
+    // A sale as the cashier's writer sends it: the sale, its lines, one stock delta per line and
+    // the payment; `lines` names variants (a variant may come twice).
+    json sale(const std::string& id, const std::vector<std::string>& lines, int64_t hlc,
+              const std::string& outlet = {}) {
+        const std::string at = outlet.empty() ? pusat : outlet;
+        json out = json::array();
+        out.push_back(change("transactions", id,
+                             {{"id", id},
+                              {"org_id", org_id},
+                              {"outlet_id", at},
+                              {"user_id", user_id},
+                              {"customer_id", nullptr},
+                              {"transaction_number", "TRX-KSP-20290301-" + id.substr(0, 4)},
+                              {"status", "completed"},
+                              {"type", "sale"},
+                              {"subtotal", 15000 * lines.size()},
+                              {"discount_amount", 0},
+                              {"tax_amount", 0},
+                              {"total", 15000 * lines.size()},
+                              {"order_type", "takeaway"},
+                              {"source", "pos"},
+                              {"created_at", "2029-03-01T02:00:00.000Z"},
+                              {"completed_at", "2029-03-01T02:00:00.000Z"}},
+                             hlc));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string line = id + "-l" + std::to_string(i);
+            out.push_back(change("transaction_items", line,
+                                 {{"id", line},
+                                  {"transaction_id", id},
+                                  {"variant_id", lines[i]},
+                                  {"product_name", "Kopi"},
+                                  {"quantity", 1},
+                                  {"unit_price", 15000},
+                                  {"total", 15000},
+                                  {"sort_order", i}},
+                                 hlc));
+        }
+        for (const auto& v : lines)
+            out.push_back(change("inventory_items", v + "_" + at,
+                                 {{"variant_id", v},
+                                  {"outlet_id", at},
+                                  {"delta_qty", -1},
+                                  {"reason", "sale"},
+                                  {"transaction_id", id}},
+                                 hlc, "update"));
+        out.push_back(change("payments", id + "-p",
+                             {{"id", id + "-p"},
+                              {"transaction_id", id},
+                              {"method", "cash"},
+                              {"amount", 15000 * lines.size()},
+                              {"status", "completed"},
+                              {"created_at", "2029-03-01T02:00:01.000Z"}},
+                             hlc + 1));
+        return out;
+    }
+
+    TestServer srv;
+    std::string owner, org_id, user_id, pusat, utara, device;
+    std::vector<std::string> variants;
+};
+
+std::set<std::string> keys_of(const json& row) {
+    std::set<std::string> out;
+    for (const auto& [k, v] : row.items()) out.insert(k);
+    return out;
+}
+
+TEST_F(Sync, DevicesBelongToTheOrganisationThatRegisteredThem) {
+    const auto status = srv.get("/api/v1/sync/status?device_id=" + device, owner);
+    ASSERT_EQ(status.status, 200) << status.raw;
+    EXPECT_EQ(status.body["device_id"], device);
+    EXPECT_EQ(status.body["device_name"], "kasir-1");
+    EXPECT_EQ(srv.get("/api/v1/sync/status?device_id=nope", owner).status, 404);
+    EXPECT_EQ(srv.get("/api/v1/sync/status?device_id=" + device).status, 401);
+
+    const std::string other =
+        srv.register_org("Toko Sebelah", "owner@sebelah.test")["access_token"];
+    EXPECT_EQ(srv.get("/api/v1/sync/status?device_id=" + device, other).status, 403);
+    EXPECT_EQ(push(json::array(), other).status, 403);
+    EXPECT_EQ(pull(0, 500, other).status, 403);
+    EXPECT_EQ(push(json::array(), owner, "nope").status, 403);
+    // Its own device works, and sees nothing of the demo organisation.
+    const std::string own = register_device(other);
+    EXPECT_EQ(push(sale("x1", {variants[0]}, HLC_2029 + 5), other, own).body["conflicts"].size(),
+              4u);
+    EXPECT_TRUE(snapshot("products", other)["data"].empty());
+}
+
+TEST_F(Sync, SnapshotsAnswerWholeRowsUnderTheDevicesColumnNames) {
+    const std::vector<std::pair<std::string, std::set<std::string>>> tables = {
+        {"products",
+         {"id", "org_id", "category_id", "name", "description", "image_url", "barcode",
+          "product_type", "attributes", "is_active", "created_at", "updated_at"}},
+        {"product_variants",
+         {"id", "product_id", "sku", "variant_name", "price", "cost", "online_price",
+          "compare_price", "weight", "barcode", "modifiers", "is_default", "sort_order",
+          "is_active", "created_at"}},
+        {"inventory_items",
+         {"id", "variant_id", "outlet_id", "quantity", "reserved_qty", "min_stock", "max_stock",
+          "reorder_point", "reorder_qty", "unit", "location", "last_counted_at", "updated_at"}},
+        {"categories",
+         {"id", "org_id", "parent_id", "name", "slug", "color", "icon", "sort_order", "is_active",
+          "created_at"}},
+    };
+    for (const auto& [table, columns] : tables) {
+        const auto body = snapshot(table, owner);
+        ASSERT_FALSE(body["data"].empty()) << table;
+        EXPECT_EQ(keys_of(body["data"][0]), columns) << table;
+        EXPECT_GE(body["server_hlc"].get<int64_t>(), HLC_2029) << table;
+    }
+    EXPECT_EQ(snapshot("product_variants", owner)["data"].size(), 58u);
+    EXPECT_EQ(snapshot("customers", owner)["data"].size(), 6u);
+    for (const char* empty : {"shifts", "transactions", "transaction_items", "payments",
+                              "chart_of_accounts", "journal_entries", "journal_entry_lines",
+                              "cash_transactions", "fiscal_periods", "tax_summaries"})
+        EXPECT_TRUE(snapshot(empty, owner)["data"].is_array()) << empty;
+    EXPECT_EQ(srv.get("/api/v1/sync/snapshot/users", owner).status, 404);
+    EXPECT_EQ(srv.get("/api/v1/sync/snapshot/fnb_tables", owner).status, 404);
+
+    // The cashier works only at the central outlet and gets only its stock.
+    const std::string cashier = srv.cashier_token();
+    const auto stock = snapshot("inventory_items", cashier)["data"];
+    ASSERT_FALSE(stock.empty());
+    for (const auto& row : stock) EXPECT_EQ(row["outlet_id"], pusat);
+}
+
+TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
+    const int64_t hlc = HLC_2029 + 1000;
+    const double before0 = stock_of(variants[0]), before1 = stock_of(variants[1]);
+    const int64_t since = pull(0).body["server_hlc"].get<int64_t>();
+    // Variant 0 on two lines: two equal deltas under one clock, both count.
+    const json changes = sale("s1", {variants[0], variants[1], variants[0]}, hlc);
+    for (int round = 0; round < 2; ++round) {
+        const auto r = push(changes);
+        ASSERT_EQ(r.status, 200) << r.raw;
+        EXPECT_TRUE(r.body["conflicts"].empty()) << r.raw;
+        EXPECT_EQ(r.body["accepted"], changes.size());
+        EXPECT_GT(r.body["server_hlc"].get<int64_t>(), hlc);
+    }
+    EXPECT_EQ(stock_of(variants[0]), before0 - 2);
+    EXPECT_EQ(stock_of(variants[1]), before1 - 1);
+    EXPECT_EQ(snapshot("transactions", owner)["data"].size(), 1u);
+    EXPECT_EQ(snapshot("transaction_items", owner)["data"].size(), 3u);
+
+    // Once in the feed: the sale, three lines, the payment and the two stock rows.
+    const auto fed = pull(since).body;
+    ASSERT_EQ(fed["changes"].size(), 7u) << fed.dump();
+    std::map<std::string, int> per_table;
+    for (const auto& c : fed["changes"]) {
+        per_table[c["table_name"]]++;
+        EXPECT_GT(c["hlc_timestamp"].get<int64_t>(), hlc);  // the pushing device confirms
+    }
+    EXPECT_EQ(per_table, (std::map<std::string, int>{{"transactions", 1},
+                                                     {"transaction_items", 3},
+                                                     {"payments", 1},
+                                                     {"inventory_items", 2}}));
+    const json& sale_row = fed["changes"][0]["change_data"];
+    EXPECT_EQ(sale_row["id"], "s1");
+    EXPECT_EQ(sale_row["device_id"], device);
+    EXPECT_EQ(sale_row["crdt_clock"].get<int64_t>(), hlc);  // exact past 2^53
+    EXPECT_EQ(sale_row["is_synced"], 1);
+    for (const auto& c : fed["changes"])
+        if (c["table_name"] == "inventory_items") {
+            EXPECT_EQ(keys_of(c["change_data"]).size(), 13u);
+            EXPECT_EQ(c["change_data"]["quantity"].get<double>(),
+                      stock_of(c["change_data"]["variant_id"]));
+        }
+
+    // A void of the sale is the one change a device makes to it.
+    const auto voided = push(json::array({change("transactions", "s1",
+                                                 {{"id", "s1"},
+                                                  {"status", "voided"},
+                                                  {"void_reason", "Salah input"},
+                                                  {"voided_at", "2029-03-01T03:00:00.000Z"}},
+                                                 hlc + 50, "update")}));
+    ASSERT_TRUE(voided.body["conflicts"].empty()) << voided.raw;
+    const auto after = pull(fed["server_hlc"].get<int64_t>()).body["changes"];
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["operation"], "update");
+    EXPECT_EQ(after[0]["change_data"]["status"], "voided");
+    EXPECT_EQ(after[0]["change_data"]["void_reason"], "Salah input");
+}
+
+TEST_F(Sync, PullPagesEndOnTheirLastChangeAndNeverSplitAClockValue) {
+    const int64_t since = pull(0).body["server_hlc"].get<int64_t>();
+    // Seven sales of two lines, one clock each: 42 changes in; the sales, lines and payments are
+    // fed one by one, the two stock rows once after the push.
+    json changes = json::array();
+    for (int i = 0; i < 7; ++i)
+        for (auto& c :
+             sale("p" + std::to_string(i), {variants[0], variants[1]}, HLC_2029 + 100 * (i + 1)))
+            changes.push_back(c);
+    ASSERT_TRUE(push(changes).body["conflicts"].empty());
+
+    std::vector<int64_t> clocks;
+    std::set<std::string> records;
+    int64_t cursor = since;
+    for (int pages = 0; pages < 20; ++pages) {
+        const auto page = pull(cursor, 5).body;
+        const auto& list = page["changes"];
+        if (page["has_more"].get<bool>()) {
+            ASSERT_EQ(list.size(), 5u);
+            EXPECT_EQ(page["server_hlc"], list.back()["hlc_timestamp"]);
+            EXPECT_EQ(page["next_hlc"], list.back()["hlc_timestamp"]);
+        }
+        for (const auto& c : list) {
+            clocks.push_back(c["hlc_timestamp"].get<int64_t>());
+            records.insert(c["table_name"].get<std::string>() + "/" +
+                           c["record_id"].get<std::string>());
+        }
+        cursor = page["server_hlc"].get<int64_t>();
+        if (!page["has_more"].get<bool>()) break;
+    }
+    // Every change once, each with a clock of its own, rising: the next page starts exactly
+    // after the last clock of the one before.
+    EXPECT_EQ(clocks.size(), 7u * 4 + 2);
+    EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end()));
+    EXPECT_EQ(std::set<int64_t>(clocks.begin(), clocks.end()).size(), clocks.size());
+    EXPECT_EQ(records.size(), clocks.size());
+    EXPECT_TRUE(pull(cursor).body["changes"].empty());
+}
+
+TEST_F(Sync, ADeviceClockFarAheadDoesNotDragTheOrganisationsClock) {
+    constexpr int64_t DAY = 24LL * 60 * 60 * 1000 << 16;
+    // A device whose clock is a year ahead: its sale is taken, but the server follows a device
+    // by at most a day, so one wrong clock cannot use up the organisation's clock values.
+    const auto r = push(sale("ahead", {variants[0]}, HLC_2029 + 365 * DAY));
+    ASSERT_TRUE(r.body["conflicts"].empty()) << r.raw;
+    EXPECT_LT(r.body["server_hlc"].get<int64_t>(), HLC_2029 + 2 * DAY);
+    // A device a minute ahead is followed: its sale comes back later than it was made.
+    const int64_t minute = HLC_2029 + (60LL * 1000 << 16);
+    const auto near = push(sale("near", {variants[0]}, minute));
+    EXPECT_GT(near.body["server_hlc"].get<int64_t>(), minute);
+}
+
+TEST_F(Sync, WhatADeviceMayNotSendIsRejected) {
+    const std::string other =
+        srv.register_org("Toko Sebelah", "owner@sebelah.test")["access_token"];
+    const std::string foreign_org = srv.get("/api/v1/users/me", other).body["org_id"];
+    const std::string foreign_outlet = srv.get("/api/v1/outlets", other).body["data"][0]["id"];
+    const std::string cashier = srv.cashier_token();
+    const std::string cashier_device = register_device(cashier);
+    const int64_t h = HLC_2029 + 7000;
+    ASSERT_TRUE(push(sale("mine", {variants[0]}, h)).body["conflicts"].empty());
+
+    json foreign = sale("f1", {variants[0]}, h)[0];
+    json data = json::parse(foreign["change_data"].get<std::string>());
+    data["org_id"] = foreign_org;
+    foreign["change_data"] = data.dump();
+    json line_of_unknown_sale = sale("ghost", {variants[0]}, h)[1];
+    json delta_elsewhere =
+        change("inventory_items", variants[0] + "_" + foreign_outlet,
+               {{"variant_id", variants[0]}, {"outlet_id", foreign_outlet}, {"delta_qty", -1}}, h,
+               "update");
+    json no_clock = sale("n1", {variants[0]}, h)[0];
+    no_clock.erase("hlc_timestamp");
+    json completed_again =
+        change("transactions", "mine", {{"status", "completed"}}, h + 9, "update");
+
+    const std::vector<std::pair<std::string, json>> cases = {
+        {"another organisation's sale", foreign},
+        {"a sale at a foreign outlet", sale("f2", {variants[0]}, h, foreign_outlet)[0]},
+        {"a line of an unknown sale", line_of_unknown_sale},
+        {"stock at a foreign outlet", delta_elsewhere},
+        {"a catalogue change", change("products", "px", {{"id", "px"}, {"name", "X"}}, h)},
+        {"a customer", change("customers", "cx", {{"id", "cx"}, {"org_id", org_id}}, h)},
+        {"a delete", change("transactions", "mine", {{"id", "mine"}}, h + 8, "delete")},
+        {"a change of a sale other than a void", completed_again},
+        {"a change without a clock", no_clock},
+    };
+    json all = json::array();
+    for (const auto& [name, c] : cases) all.push_back(c);
+    const auto r = push(all);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    ASSERT_EQ(r.body["conflicts"].size(), cases.size()) << r.raw;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(r.body["conflicts"][i]["resolution"], "rejected") << cases[i].first;
+        EXPECT_FALSE(r.body["conflicts"][i]["reason"].get<std::string>().empty());
+    }
+    EXPECT_EQ(snapshot("transactions", owner)["data"].size(), 1u);
+    EXPECT_EQ(snapshot("transactions", owner)["data"][0]["status"], "completed");
+
+    // The cashier may not sell at the outlet they do not work in.
+    const auto at_utara = push(sale("u1", {variants[0]}, h), cashier, cashier_device);
+    EXPECT_TRUE(at_utara.body["conflicts"].empty()) << at_utara.raw;  // the central outlet
+    const auto refused = push(sale("u2", {variants[0]}, h, utara), cashier, cashier_device);
+    ASSERT_EQ(refused.body["conflicts"].size(), 4u) << refused.raw;
+    EXPECT_EQ(refused.body["conflicts"][0]["resolution"], "rejected");
+
+    // Malformed pushes as a whole are a 400, never applied in part.
+    EXPECT_EQ(srv.post("/api/v1/sync/push", {{"device_id", device}}, owner).status, 400);
+    EXPECT_EQ(srv.post("/api/v1/sync/push", {{"changes", json::array()}}, owner).status, 422);
+    EXPECT_EQ(srv.get("/api/v1/sync/pull?device_id=" + device + "&since_hlc=abc", owner).status,
+              400);
+}
+
+}  // namespace
+}  // namespace quilby::server::testing
