@@ -1,12 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles.css';
-import './shell/app/page.css';
-import { AppShell } from './shell/app/AppShell';
-import { AppToasts } from './shell/app/AppToasts';
-import { ErrorBoundary } from './shell/app/ErrorBoundary';
-import { initErrorReporting } from './shell/app/error_reporting';
-import { installGlobalErrorHandlers } from './shell/error_log';
+import './app/page.css';
+import { AppShell } from './app/app_shell';
+import { AppToaster } from './ui/app_toaster';
+import { ErrorBoundary } from './app/error_boundary';
+import { initErrorReporting } from './app/error_reporting';
+import { installGlobalErrorHandlers } from './cloud/error_log';
 
 initErrorReporting();
 installGlobalErrorHandlers();
@@ -16,6 +16,6 @@ createRoot(document.getElementById('root')!).render(
     <ErrorBoundary>
       <AppShell />
     </ErrorBoundary>
-    <AppToasts />
+    <AppToaster />
   </StrictMode>,
 );

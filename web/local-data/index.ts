@@ -12,7 +12,7 @@ export {
   runSeeding,
   setLastSeededOrg,
   wipeForOrgChange,
-} from './data-seeder';
+} from './data_seeder';
 export { useSeedingStore } from './seeding_store';
 export { useSyncStore, type SyncConflict, type SyncStatus } from './sync_store';
 export {

@@ -1,8 +1,8 @@
 // Keeps the local store and the cloud service in step: pushes the outbox, pulls the server's
 // changes since the watermark and applies them, on a schedule while connected.
 import { onConnectivityChange, useConnectivityStore } from '../cloud/connectivity';
-import { useAuthStore } from '../shell/auth_store';
-import { useStockMapStore } from '../shell/stock_map_store';
+import { useAuthStore } from '../cloud/auth_store';
+import { useStockMapStore } from '../shared/stock_map_store';
 import { applyRemoteChange, newPullRunFlags, type PulledChange, type PullRunFlags } from './apply_remote_change';
 import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
 import { getClock } from './hlc';

@@ -1,7 +1,7 @@
 // Shared pieces of the web tests that talk to the real server.
 import { createServer } from 'node:net';
 import { inject, vi } from 'vitest';
-import type { User } from '../shell/entities';
+import type { User } from '../cloud/entities';
 import type { DemoOrganisation } from './server_info';
 import './server_info';
 

@@ -1,5 +1,5 @@
 // Arithmetic of the cart and the checkout: whole rupiah, recomputed from scratch on every change.
-import type { TaxConfig } from '../../shell/entities';
+import type { TaxConfig } from '../../cloud/entities';
 
 export interface CheckoutTotalsInput {
   subtotal: number;

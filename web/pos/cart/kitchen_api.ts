@@ -1,6 +1,6 @@
 // The kitchen-order requests of the cart panel; they need the cloud service.
 import { api } from '../../cloud/api';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 
 export interface DiningTableChoice {
   id: string;

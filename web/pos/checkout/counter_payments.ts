@@ -1,5 +1,5 @@
 // The payments settled at the counter, checked and shaped for the local payment writer.
-import { formatCurrency } from '../../shell/ui/MoneyFormat';
+import { formatCurrency } from '../../ui/money_format';
 import { CARD_HEADINGS, type CardMethodId } from './payment_methods';
 import type { CounterPayment } from './sale_flow';
 

@@ -1,7 +1,7 @@
 // The payment gateway as the cloud service offers it: the server transaction a charge belongs
 // to, the charge itself, and its status.
 import { api } from '../../cloud/api';
-import type { CartItem, OrderType } from '../../shell/cart_store';
+import type { CartItem, OrderType } from '../../shared/cart_store';
 import { httpStatus, serverError } from '../api_errors';
 
 export const GATEWAY_POLL_MS = 3000;

@@ -1,8 +1,8 @@
 // A cart paid through the gateway from the checkout: the server transaction, the charge, and,
 // once paid, the same follow-ups as any other payment.
 import { api } from '../../cloud/api';
-import { cancelDraftSave } from '../../local-data/draft_cart';
-import { promptDialog } from '../../shell/ui/DialogHost';
+import { cancelDraftSave } from '../cart/draft_cart';
+import { promptDialog } from '../../ui/dialog_host';
 import { errorMessage, serverError } from '../api_errors';
 import { type CheckoutContext, type CheckoutMemory, finishPayment, type FinishResult, type Notifier, toastNotifier } from '../checkout/sale_flow';
 import { createCharge, ensureServerTransaction, type GatewayCharge, type GatewayMemory, isOvo, reconcileText, recordServerPayment, type ServerSaleInput } from './gateway_api';

@@ -1,6 +1,6 @@
 // Handing orders back to the cart: quantities arrive once and exactly.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useCartStore } from '../../shell/cart_store';
+import { useCartStore } from '../../shared/cart_store';
 import { loadHeldBill, loadOrderForPayment } from './load_order';
 import type { OrderRow } from './orders_api';
 

@@ -1,6 +1,6 @@
 // Which promotions apply to the cart: the cloud service decides, the page only asks.
 import { api } from '../../cloud/api';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 import type { AppliedPromo } from '../receipt/receipt_types';
 import { serverError } from '../api_errors';
 

@@ -2,7 +2,7 @@
 // service is the fallback when the local reads fail.
 import { api } from '../../cloud/api';
 import { LocalReads } from '../../local-data/local_reads';
-import { useStockMapStore } from '../../shell/stock_map_store';
+import { useStockMapStore } from '../../shared/stock_map_store';
 
 export interface PosVariant {
   id: string;

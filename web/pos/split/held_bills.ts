@@ -1,5 +1,5 @@
 // Part-paid split bills kept in the web view's local storage, to be continued later.
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 import type { BillSplit, SplitMode } from './split_math';
 
 export interface HeldSplitBill {

@@ -1,6 +1,6 @@
 // Split-bill arithmetic: which bills finish, which do not, and which methods are charged.
 import { describe, expect, it } from 'vitest';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 import { gatewayIdFor, paymentLabel } from './split_methods';
 import { type BillSplit, changeAssignment, choosePartError, equalSplits, itemSplits, spreadLine, splitFigures, type SplitMode } from './split_math';
 

@@ -1,7 +1,7 @@
 // The arithmetic of a split bill: building the parts, assigning items, and deciding whether the
 // bill may be paid part by part and finished.
-import type { CartItem } from '../../shell/cart_store';
-import { formatCurrency } from '../../shell/ui/MoneyFormat';
+import type { CartItem } from '../../shared/cart_store';
+import { formatCurrency } from '../../ui/money_format';
 
 export type SplitMode = 'equal' | 'amount' | 'item';
 

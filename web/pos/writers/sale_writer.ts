@@ -1,12 +1,12 @@
 // Stores a sale the cashier completed by itself: the transaction, its lines, the stock, the
 // open shift's totals and the outbox rows, in one database transaction, so the sale is either
 // all there and queued for the cloud service, or not there at all.
-import { cancelDraftSave } from '../../local-data/draft_cart';
+import { cancelDraftSave } from '../cart/draft_cart';
 import { getClock } from '../../local-data/hlc';
 import { LocalDb, type Statement } from '../../local-data/local_db';
 import { stringifyExact } from '../../local-data/exact_json';
 import { schedulePush } from '../../local-data/sync_engine';
-import type { CartItem, OrderType } from '../../shell/cart_store';
+import type { CartItem, OrderType } from '../../shared/cart_store';
 import { hmacSha256Hex, INTEGRITY_FALLBACK_KEY, integrityMessage } from './integrity_hash';
 import { makeTransactionNumber } from './transaction_number';
 
