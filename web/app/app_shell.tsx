@@ -1,18 +1,27 @@
-import { useEffect } from 'react';
-import { LoginScreen } from '../sign-in/login_screen';
-import { useSeedingStore } from '../local-data';
+import { Fragment, useEffect, type ReactNode } from 'react';
 import { useAuthStore } from '../cloud/auth_store';
+import { useSeedingStore } from '../local-data';
 import { useScreenStore } from '../shared/screen_store';
-import { Sidebar } from './sidebar/sidebar';
 import { DialogHost } from '../ui/dialog_host';
 import { OfflineBanner } from '../ui/offline_banner';
+import { PageHeaderSlotsProvider, type PageHeaderSlots } from '../ui/page_header';
 import { SeedingOverlay } from '../ui/seeding_overlay';
-import { CashierPlaceholder, ScreenPage } from './router';
+import { slotFillers } from './features';
+import { isFullWindow, ScreenPage } from './router';
 import { checkForUpdates, useFullscreenKey, useProfileRefresh, useThemeSync } from './shell_effects';
+import { Sidebar } from './sidebar/sidebar';
 import { Splash } from './splash';
-import { HelpButton, QuickTaskStickyWidget, TourProvider } from './later_slots';
 import { useStartupSequence } from './use_startup_sequence';
 
+const HEADER_SLOTS: PageHeaderSlots = { bell: slotFillers('headerBell')[0] };
+const LAYOUT_WRAPPERS = slotFillers('layoutWrapper');
+const LAYOUT_OVERLAYS = slotFillers('layoutOverlay');
+const SIGNED_OUT = slotFillers('signedOut')[0] ?? (() => null);
+
+/** The layout inside every wrapper a feature declares, the first outermost. */
+function Wrapped({ children }: { children: ReactNode }) {
+  return LAYOUT_WRAPPERS.reduceRight<ReactNode>((inner, Wrapper) => <Wrapper>{inner}</Wrapper>, children);
+}
 function StartupOverlay() {
   const seeding = useSeedingStore();
   return (
@@ -34,18 +43,18 @@ function Layout() {
   const outletId = useAuthStore((s) => s.outletId);
   const viewAll = useAuthStore((s) => s.viewAllOutlets);
 
-  if (screen === 'pos') {
+  if (isFullWindow(screen)) {
     return (
       <div className="flex h-screen flex-col bg-[var(--bg)]">
         <StartupOverlay />
         <OfflineBanner />
-        <CashierPlaceholder />
+        <ScreenPage screenId={screen} />
         <DialogHost />
       </div>
     );
   }
   return (
-    <TourProvider>
+    <Wrapped>
       <div className="flex h-screen bg-[var(--bg)] text-[var(--text)]">
         <StartupOverlay />
         <Sidebar />
@@ -57,10 +66,13 @@ function Layout() {
           </div>
         </main>
       </div>
-      <QuickTaskStickyWidget />
+      {LAYOUT_OVERLAYS.map((Overlay, i) => (
+        <Fragment key={i}>
+          <Overlay />
+        </Fragment>
+      ))}
       <DialogHost />
-      <HelpButton />
-    </TourProvider>
+    </Wrapped>
   );
 }
 
@@ -78,7 +90,11 @@ export function AppShell() {
   useProfileRefresh();
 
   if (!hydrated) return <Splash />;
-  if (!hasToken) return <LoginScreen />;
+  if (!hasToken) return <SIGNED_OUT />;
   if (phase !== 'ready') return <Splash />;
-  return <Layout />;
+  return (
+    <PageHeaderSlotsProvider value={HEADER_SLOTS}>
+      <Layout />
+    </PageHeaderSlotsProvider>
+  );
 }

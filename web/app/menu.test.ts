@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { User } from '../cloud/entities';
-import { filterMenu, findMenuGroup, menuForUser, parsePermissions, SIDEBAR_MENU } from './menu';
+import { filterMenu, parsePermissions } from '../shared/menu_rules';
+import { composeMenu, findMenuGroup, MENU_GROUPS, menuForUser, SIDEBAR_MENU } from './menu';
 
 const ALL_IDS = SIDEBAR_MENU.flatMap((g) => g.items.map((e) => e.id));
 const FNB = ['tables', 'kds', 'reservations'];
@@ -16,7 +17,34 @@ function groupIds(key: string): string[] {
 // Entries with neither a role list nor a permission: what anyone may open.
 const RULE_FREE = SIDEBAR_MENU.flatMap((g) => g.items.filter((e) => !e.roles && !e.permission).map((e) => e.id));
 
+// The menu as it stands, top to bottom: the features' entries must compose into exactly this.
+const MENU_ORDER = [
+  'beranda', 'pos', 'orders', 'compReport', 'onlineOrders', 'tables', 'kds', 'reservations',
+  'products', 'categories', 'inventory', 'stockOpname', 'stockTransfer', 'importData', 'ingredients', 'suppliers',
+  'purchaseOrders', 'supplies', 'equipment', 'customers', 'crmHub', 'crmCustomers', 'crmInbox', 'csAi',
+  'crmLeads', 'crmPipeline', 'crmCampaigns', 'loyalty', 'promotions', 'invoices', 'accountingDashboard', 'cashTransactions',
+  'journals', 'generalLedger', 'incomeStatement', 'balanceSheet', 'trialBalance', 'cogs', 'cashFlow', 'bankReconciliation',
+  'budget', 'chartOfAccounts', 'fiscalClose', 'chat', 'quickTasks', 'announcements', 'shiftHandover', 'archivedRooms',
+  'kudos', 'templates', 'recurring', 'autoDetection', 'autoRules', 'taxDashboard', 'taxCalendar', 'taxDetail',
+  'payrollTax', 'deductible', 'taxOptimizer', 'taxExport', 'taxSettings', 'taxPerOutlet', 'reports', 'insights',
+  'forecast', 'reorder', 'segmentation', 'nlquery', 'aiExpense', 'wfmEmployees', 'wfmShift', 'wfmAttendance',
+  'wfmAttendanceSettings', 'wfmPayroll', 'wfmLoans', 'wfmLeave', 'wfmLeaveTypes', 'wfmBPJS', 'wfmTHR', 'wfmPesangon',
+  'nationalHolidays', 'rolePermissions', 'auditLog', 'dataRequests', 'outlets', 'settings', 'whatsapp', 'paymentOnboarding',
+  'paymentReconciliation', 'paymentTransactions', 'data', 'changelog',
+];
+
 describe('the sidebar menu', () => {
+  it('composes every entry once, in the menu\'s order', () => {
+    expect(ALL_IDS).toEqual(MENU_ORDER);
+  });
+
+  it('refuses an entry twice or in a group that does not exist', () => {
+    const entry = { id: 'x', label: 'X', icon: MENU_GROUPS[0].icon, group: 'ops', position: 10 };
+    const feature = (entries: (typeof entry)[]) => ({ name: 'f', screens: {}, entries });
+    expect(() => composeMenu([feature([entry]), feature([entry])])).toThrow('menu entry x is declared twice');
+    expect(() => composeMenu([feature([{ ...entry, group: 'nowhere' }])])).toThrow('unknown group nowhere');
+  });
+
   it('has the 92 entries of nine groups', () => {
     expect(SIDEBAR_MENU.map((g) => g.key)).toEqual(['ops', 'catalog', 'crm', 'finance', 'comms', 'tax', 'reports', 'wfm', 'settings']);
     expect(ALL_IDS).toHaveLength(92);

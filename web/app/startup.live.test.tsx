@@ -9,7 +9,7 @@ import { stopConnectivityMonitor } from '../cloud/connectivity';
 import { stopSyncLoop } from '../local-data';
 import { LocalDb } from '../local-data/local_db';
 import { useSeedingStore } from '../local-data/seeding_store';
-import { type LocalStore, startLocalStore } from '../test/bridge';
+import { installHost, type LocalStore, startLocalStore } from '../test/bridge';
 import { freePort, outletIds, realDelay, signIn, type SignedIn, testServer } from '../test/helpers';
 import { useAuthStore } from '../cloud/auth_store';
 import { useScreenStore } from '../shared/screen_store';
@@ -30,12 +30,10 @@ let commands: string[] = [];
 async function hostStore(dataHome?: string): Promise<LocalStore> {
   const store = startLocalStore(dataHome ? { dataHome } : {});
   stores.push(store);
-  window.__QUILBY__ = {
-    invokeRaw: (cmd, args) => {
-      commands.push(cmd);
-      return store.invokeRaw(cmd, args);
-    },
-  };
+  installHost((cmd, args) => {
+    commands.push(cmd);
+    return store.invokeRaw(cmd, args);
+  });
   return store;
 }
 

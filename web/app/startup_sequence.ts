@@ -7,7 +7,6 @@ import { ORG_ID_KEY, OUTLET_KEY, readKey, writeKey } from '../cloud/session_keys
 import {
   getLastSeededOrg,
   initDeviceClock,
-  LocalDb,
   LocalReads,
   needsSeeding,
   registerDevice,
@@ -17,13 +16,14 @@ import {
   stopSyncLoop,
   wipeForOrgChange,
 } from '../local-data';
+import { LocalDb } from '../local-data/local_db';
+import { runDailyRetention } from '../local-data/retention';
 import { useAuthStore } from '../cloud/auth_store';
 import type { Outlet, TaxConfig } from '../cloud/entities';
 import { mergeCloudStock, setLocalStockReader } from '../shared/outlet_stock';
 import { useStockMapStore } from '../shared/stock_map_store';
 import { useTaxConfigStore } from '../shared/tax_config_store';
-import { restoreDraftCart, startDraftAutosave, stopDraftAutosave } from '../pos/cart/draft_cart';
-import { runDailyRetention } from '../local-data/retention';
+import { restoreDraftCart, startDraftAutosave, stopDraftAutosave } from '../pos';
 
 export const LAST_SLUG_KEY = 'quilby_last_slug';
 export const STARTUP_FAILED_TEXT = 'Inisialisasi gagal — periksa console (F12)';

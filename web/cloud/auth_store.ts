@@ -15,10 +15,7 @@ import {
 } from './session_keys';
 import { onAccessTokenRefreshed } from './token_refresh';
 import { canViewAllOutlets } from './can_view_all_outlets';
-import { useCartStore } from '../shared/cart_store';
 import type { Outlet, User } from './entities';
-import { loadOutletStockAndTax } from '../shared/outlet_stock';
-import { useScreenStore } from '../shared/screen_store';
 
 export interface AuthStore {
   user: User | null;
@@ -39,6 +36,23 @@ export interface AuthStore {
   hydrate(): void;
   refreshUser(): Promise<void>;
   logout(): void;
+}
+
+// What other stores do when the session ends or the outlet changes (the cart empties, the stock
+// of the new outlet loads) they register here, so the session knows none of them.
+const signOutListeners = new Set<() => void>();
+const outletSwitchListeners = new Set<(outletId: string) => void>();
+
+/** Hears every sign-out, after the session is gone from the store. */
+export function onSignOut(listener: () => void): () => void {
+  signOutListeners.add(listener);
+  return () => signOutListeners.delete(listener);
+}
+
+/** Hears every switch to another outlet chosen in the sidebar, after it is stored. */
+export function onOutletSwitched(listener: (outletId: string) => void): () => void {
+  outletSwitchListeners.add(listener);
+  return () => outletSwitchListeners.delete(listener);
 }
 
 function readUser(): User | null {
@@ -101,8 +115,7 @@ export const useAuthStore = create<AuthStore>()((set, get) => ({
     writeKey(OUTLET_KEY, id);
     writeKey(VIEW_ALL_KEY, '0');
     set({ outletId: id, viewAllOutlets: false });
-    useCartStore.getState().clear();
-    void loadOutletStockAndTax(id);
+    for (const listener of [...outletSwitchListeners]) listener(id);
   },
 
   hydrate: () => {
@@ -146,8 +159,7 @@ export const useAuthStore = create<AuthStore>()((set, get) => ({
       viewAllOutlets: false,
       sessionSerial: s.sessionSerial + 1,
     }));
-    useScreenStore.getState().setScreen('beranda');
-    useCartStore.getState().clear();
+    for (const listener of [...signOutListeners]) listener();
   },
 }));
 

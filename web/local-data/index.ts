@@ -1,4 +1,6 @@
-export { LocalDb, invokeDbCommand, type Row, type SqlParam, type Statement } from './local_db';
+// What the rest of the program may use of the local store. The store itself (LocalDb) is not
+// here: only the start-up, this folder and the cashier touch it, each importing it directly.
+export type { Row, SqlParam, Statement } from './local_db';
 export { LocalReads } from './local_reads';
 export { EPOCH, HybridLogicalClock, extractLogical, extractPhysical, getClock, initClock, toDate } from './hlc';
 export { initDeviceClock, highestStoredClock } from './device_clock';
@@ -19,6 +21,7 @@ export {
   pullChanges,
   purgeSyncedChangelog,
   pushChanges,
+  onStockPulled,
   schedulePush,
   startSyncLoop,
   stopSyncLoop,

@@ -1,13 +1,10 @@
 // Keeps the local store and the cloud service in step: pushes the outbox, pulls the server's
 // changes since the watermark and applies them, on a schedule while connected.
 import { onConnectivityChange, useConnectivityStore } from '../cloud/connectivity';
-import { useAuthStore } from '../cloud/auth_store';
-import { useStockMapStore } from '../shared/stock_map_store';
 import { applyRemoteChange, newPullRunFlags, type PulledChange, type PullRunFlags } from './apply_remote_change';
 import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
 import { getClock } from './hlc';
 import { LocalDb, type Row } from './local_db';
-import { LocalReads } from './local_reads';
 import { errorText, syncGet, syncPost } from './sync_api';
 import { type SyncConflict, useSyncStore } from './sync_store';
 import { SYNCED_TABLES } from './tables';
@@ -50,6 +47,15 @@ let unsubscribe: (() => void) | null = null;
 let pullFlags: PullRunFlags = newPullRunFlags();
 
 const connected = () => useConnectivityStore.getState().isConnected;
+
+type StockPulledListener = () => Promise<void> | void;
+const stockPulledListeners = new Set<StockPulledListener>();
+
+/** Hears the end of a pull run that changed stock rows; the run waits for each listener. */
+export function onStockPulled(listener: StockPulledListener): () => void {
+  stockPulledListeners.add(listener);
+  return () => stockPulledListeners.delete(listener);
+}
 
 export async function readOutbox(limit = PUSH_BATCH_SIZE): Promise<OutboxRow[]> {
   const rows = await LocalDb.query(
@@ -227,10 +233,9 @@ async function publishPullRun(): Promise<void> {
   }
   if (pullFlags.stockChanged) {
     pullFlags.stockChanged = false;
-    const outletId = useAuthStore.getState().outletId;
-    if (outletId) {
+    for (const listener of [...stockPulledListeners]) {
       try {
-        useStockMapStore.getState().setMap(await LocalReads.getInventoryMap(outletId));
+        await listener();
       } catch {
         // The map stays as it was until the next pull.
       }

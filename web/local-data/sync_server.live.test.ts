@@ -9,7 +9,7 @@ import { setApiBaseUrl } from '../cloud/base_url';
 import { useConnectivityStore } from '../cloud/connectivity';
 import { ORG_ID_KEY, OUTLET_KEY, REFRESH_KEY, TOKEN_KEY, USER_KEY } from '../cloud/session_keys';
 import { installBridge, type LocalStore, openLocalStore } from '../test/bridge';
-import { outletIds, realDelay, signIn, type SignedIn, testServer } from '../test/helpers';
+import { outletIds, realDelay, signIn, type SignedIn, syncServerMissing, testServer } from '../test/helpers';
 import { startServer } from '../test/server_process';
 import { needsSeeding, runSeeding } from './data_seeder';
 import { initDeviceClock } from './device_clock';
@@ -18,28 +18,6 @@ import { pullChanges, pushChanges } from './sync_engine';
 import { syncGet } from './sync_api';
 import { useSyncStore } from './sync_store';
 import { writeTestSale } from '../test/local_rows';
-
-/** Why these tests cannot run yet, or null when the server speaks the sync protocol. */
-async function syncServerMissing(): Promise<string | null> {
-  let base: string;
-  try {
-    base = testServer().apiBaseUrl;
-  } catch (error) {
-    return `no quilby-server for the tests: ${error instanceof Error ? error.message : String(error)}`;
-  }
-  try {
-    const owner = await signIn(base, 'owner');
-    const res = await fetch(`${base}/sync/register`, {
-      method: 'POST',
-      headers: { Authorization: `Bearer ${owner.access_token}`, 'X-Org-ID': owner.user.org_id, 'Content-Type': 'application/json' },
-      body: JSON.stringify({ device_name: 'probe', device_type: 'desktop', app_version: '0.2.6' }),
-    });
-    // Only an absent route skips; any other answer runs the tests, which then say what is wrong.
-    return res.status === 404 ? 'quilby-server has no /sync endpoints yet (server/api/sync.cpp is not built)' : null;
-  } catch (error) {
-    return `quilby-server did not answer: ${error instanceof Error ? error.message : String(error)}`;
-  }
-}
 
 const missing = await syncServerMissing();
 if (missing) console.warn(`sync against the server skipped: ${missing}`);

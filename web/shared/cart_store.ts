@@ -1,4 +1,5 @@
 import { create } from 'zustand';
+import { onOutletSwitched, onSignOut } from '../cloud/auth_store';
 
 export interface CartItem {
   variantId: string;
@@ -96,3 +97,7 @@ export const useCartStore = create<CartStore>()((set, get) => ({
   subtotal: () => get().items.reduce((sum, line) => sum + Math.round(line.price * line.qty), 0),
   totalItems: () => get().items.reduce((sum, line) => sum + line.qty, 0),
 }));
+
+// A cart belongs to one session and one outlet.
+onSignOut(() => useCartStore.getState().clear());
+onOutletSwitched(() => useCartStore.getState().clear());

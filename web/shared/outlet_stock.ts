@@ -2,7 +2,9 @@
 // first page of stock, so that page is merged over the outlet's local map: a variant missing
 // from the map would count as unlimited stock at the cashier.
 import { api } from '../cloud/api';
+import { onOutletSwitched, useAuthStore } from '../cloud/auth_store';
 import type { TaxConfig } from '../cloud/entities';
+import { LocalReads, onStockPulled } from '../local-data';
 import { type StockMap, useStockMapStore } from './stock_map_store';
 import { useTaxConfigStore } from './tax_config_store';
 
@@ -81,3 +83,11 @@ export async function loadOutletStockAndTax(outletId: string): Promise<void> {
     // The previous configuration stays.
   }
 }
+
+onOutletSwitched((outletId) => void loadOutletStockAndTax(outletId));
+
+// A pull that changed stock rows: the selected outlet's map is read again from the local store.
+onStockPulled(async () => {
+  const outletId = useAuthStore.getState().outletId;
+  if (outletId) useStockMapStore.getState().setMap(await LocalReads.getInventoryMap(outletId));
+});

@@ -1,5 +1,13 @@
-import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { NotificationBell } from '../team/notification_bell';
+import { createContext, useContext, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
+
+/** What the app puts into every page header; the features declare the pieces. */
+export interface PageHeaderSlots {
+  bell?: ComponentType;
+}
+
+const SlotsContext = createContext<PageHeaderSlots>({});
+
+export const PageHeaderSlotsProvider = SlotsContext.Provider;
 
 export interface PageHeaderProps {
   icon?: ReactNode;
@@ -11,7 +19,7 @@ export interface PageHeaderProps {
   background?: string;
 }
 
-/** The title bar of every back-office page; the notification bell always sits at its right end. */
+/** The title bar of every back-office page; the bell slot always sits at its right end. */
 export function PageHeader({
   icon,
   title,
@@ -21,6 +29,7 @@ export function PageHeader({
   zIndex = 20,
   background = 'var(--surface)',
 }: PageHeaderProps) {
+  const { bell: Bell } = useContext(SlotsContext);
   const ref = useRef<HTMLElement>(null);
   const [compact, setCompact] = useState(false);
 
@@ -53,7 +62,7 @@ export function PageHeader({
       </div>
       <div className="flex shrink-0 items-center gap-2">
         {typeof actions === 'function' ? actions(compact) : actions}
-        <NotificationBell />
+        {Bell && <Bell />}
       </div>
     </header>
   );

@@ -1,43 +1,51 @@
 import { ChevronDown, ChevronLeft, ChevronRight, KeyRound, Lock, LogOut, Maximize } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
-import { CompanyCodeReveal } from '../../sign-in/company_code_reveal';
+import { useAuthStore } from '../../cloud/auth_store';
 import { readKey, writeKey } from '../../cloud/session_keys';
-import { useUnreadChatTotal } from '../../team/unread/use_unread_chat_total';
+import { SyncStatusWidget } from '../../local-data/sync_status';
+import type { MenuBadge, MenuEntryDeclaration } from '../../shared/feature';
+import { useScreenStore } from '../../shared/screen_store';
+import { CompanyCodeReveal } from '../../sign-in';
 import logoIcon from '../../ui/assets/logo_icon.png';
+import { findMenuGroup, menuForUser, SIDEBAR_MENU } from '../menu';
 import { toggleFullscreen } from '../shell_effects';
 import { LAST_SLUG_KEY } from '../startup_sequence';
-import { useAuthStore } from '../../cloud/auth_store';
-import { useCartStore } from '../../shared/cart_store';
-import { useScreenStore } from '../../shared/screen_store';
 import { ChangePasswordDialog } from './change_password_dialog';
-import { findMenuGroup, menuForUser, type MenuEntry } from '../menu';
 import { OutletBox } from './outlet_box';
-import { SyncStatusWidget } from '../../local-data/sync_status';
 
 const COLLAPSED_KEY = 'quilby_sidebar_collapsed';
 
-/** The sync status widget's place; it renders nothing until the widget exists. */
-function Badge({ entry, collapsed, cartItems, unread }: { entry: MenuEntry; collapsed: boolean; cartItems: number; unread: number }) {
-  if (entry.id === 'pos' && cartItems > 0 && !collapsed) {
-    return <span className="rounded-full bg-[var(--accent)] px-1.5 text-[10px] font-bold text-white">{cartItems}</span>;
+// Every badge of the menu, whether its entry is shown or not: each keeps counting all along.
+const BADGES: readonly [string, MenuBadge][] = SIDEBAR_MENU.flatMap((g) =>
+  g.items.flatMap((e) => (e.badge ? [[e.id, e.badge] as [string, MenuBadge]] : [])),
+);
+
+/** The counts of all badges by entry id; the list is fixed, so the hooks run in one order. */
+function useBadgeCounts(): ReadonlyMap<string, number> {
+  const counts = new Map<string, number>();
+  for (const [id, badge] of BADGES) counts.set(id, badge.useCount());
+  return counts;
+}
+
+function Badge({ entry, collapsed, count }: { entry: MenuEntryDeclaration; collapsed: boolean; count: number }) {
+  if (!entry.badge || count <= 0) return null;
+  if (entry.badge.look === 'count') {
+    if (collapsed) return null;
+    return <span className="rounded-full bg-[var(--accent)] px-1.5 text-[10px] font-bold text-white">{count}</span>;
   }
-  if (entry.id === 'chat' && unread > 0) {
-    if (collapsed) return <span aria-label={`${unread} pesan belum dibaca`} className="absolute right-2 top-1.5 h-2 w-2 rounded-full bg-[var(--danger)]" />;
-    return (
-      <span title={`${unread} pesan belum dibaca`} data-testid="unread-badge" className="rounded-full bg-[var(--danger)] px-1.5 text-[10px] font-bold text-white">
-        {unread > 99 ? '99+' : unread}
-      </span>
-    );
-  }
-  return null;
+  if (collapsed) return <span aria-label={`${count} pesan belum dibaca`} className="absolute right-2 top-1.5 h-2 w-2 rounded-full bg-[var(--danger)]" />;
+  return (
+    <span title={`${count} pesan belum dibaca`} data-testid="unread-badge" className="rounded-full bg-[var(--danger)] px-1.5 text-[10px] font-bold text-white">
+      {count > 99 ? '99+' : count}
+    </span>
+  );
 }
 
 export function Sidebar() {
   const user = useAuthStore((s) => s.user);
   const screen = useScreenStore((s) => s.screen);
   const setScreen = useScreenStore((s) => s.setScreen);
-  const cartItems = useCartStore((s) => s.items.reduce((sum, line) => sum + line.qty, 0));
-  const { total: unread } = useUnreadChatTotal();
+  const badgeCounts = useBadgeCounts();
   const [collapsed, setCollapsed] = useState(() => readKey(COLLAPSED_KEY) === '1');
   const [changingPassword, setChangingPassword] = useState(false);
   const menu = useMemo(() => menuForUser(user), [user]);
@@ -132,7 +140,7 @@ export function Sidebar() {
                         >
                           <entry.icon size={16} className="shrink-0" />
                           {!collapsed && <span className="min-w-0 flex-1 truncate text-left">{entry.label}</span>}
-                          <Badge entry={entry} collapsed={collapsed} cartItems={cartItems} unread={unread} />
+                          <Badge entry={entry} collapsed={collapsed} count={badgeCounts.get(entry.id) ?? 0} />
                         </button>
                       </li>
                     );
