@@ -61,6 +61,8 @@ async function askRemotely(surface: string, action: string): Promise<{ answer: P
 }
 
 async function nextPoll() {
+  // The gate starts polling in an effect after it shows "waiting"; let that run first.
+  await act(async () => {});
   await act(async () => {
     vi.advanceTimersByTime(APPROVAL_POLL_MS);
   });
