@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { AlertTriangle, HelpCircle, ShieldAlert, X } from 'lucide-react';
+import { ModalFrame } from './modal_frame';
 import { rootDialogSlot } from './root_dialog';
 
 export type ConfirmTone = 'default' | 'warning' | 'danger';
@@ -33,25 +34,16 @@ function ConfirmModalView({ options, answer }: { options: ConfirmModalOptions; a
 
   useEffect(() => {
     confirmRef.current?.focus();
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') answer(false);
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [answer]);
+  }, []);
 
   return (
-    <div
-      className="fixed inset-0 z-[1000] flex items-center justify-center bg-black/50 p-4"
-      data-testid="confirm-backdrop"
-      onMouseDown={(e) => e.target === e.currentTarget && answer(false)}
+    <ModalFrame
+      role="alertdialog"
+      labelledBy="confirm-modal-title"
+      backdropTestId="confirm-backdrop"
+      panelClassName="overflow-hidden"
+      onDismiss={() => answer(false)}
     >
-      <div
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby="confirm-modal-title"
-        className="w-full max-w-md overflow-hidden rounded-2xl bg-[var(--surface)] text-[var(--text)] shadow-2xl"
-      >
         <div className={`h-1.5 ${tone.bar}`} />
         <div className="flex gap-4 p-6">
           <div className={`flex h-11 w-11 shrink-0 items-center justify-center rounded-full ${tone.icon}`}>
@@ -89,8 +81,7 @@ function ConfirmModalView({ options, answer }: { options: ConfirmModalOptions; a
             {options.confirmText ?? 'Ya, Lanjutkan'}
           </button>
         </div>
-      </div>
-    </div>
+    </ModalFrame>
   );
 }
 

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { AlertTriangle, X } from 'lucide-react';
 import { attachDialogHost, finishDialog, type DialogRequest } from './dialog_requests';
+import { ModalFrame } from './modal_frame';
 
 export { confirmDialog, promptDialog } from './dialog_requests';
 export type { ConfirmDialogOptions, PromptDialogOptions } from './dialog_requests';
@@ -40,19 +41,7 @@ function DialogView({ request }: { request: DialogRequest }) {
     (isPrompt ? fieldRef.current : confirmRef.current)?.focus();
   }, [isPrompt]);
 
-  // Escape answers wherever the focus is; Enter only from inside the dialog.
-  const cancelRef = useRef(cancel);
-  cancelRef.current = cancel;
-  useEffect(() => {
-    const onEscape = (e: globalThis.KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      cancelRef.current();
-    };
-    document.addEventListener('keydown', onEscape);
-    return () => document.removeEventListener('keydown', onEscape);
-  }, []);
-
+  // Enter confirms only from inside the dialog; the frame answers Escape wherever the focus is.
   const onKeyDown = (e: KeyboardEvent) => {
     if (e.key === 'Enter') {
       const inTextArea = promptOptions?.multiline && e.target instanceof HTMLTextAreaElement;
@@ -69,18 +58,7 @@ function DialogView({ request }: { request: DialogRequest }) {
     (error ? 'border-[var(--danger)]' : 'border-[var(--border-default)]');
 
   return (
-    <div
-      className="fixed inset-0 z-[1000] flex items-center justify-center bg-black/50 p-4"
-      data-testid="dialog-backdrop"
-      onMouseDown={(e) => e.target === e.currentTarget && cancel()}
-      onKeyDown={onKeyDown}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="dialog-host-title"
-        className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
-      >
+    <ModalFrame labelledBy="dialog-host-title" backdropTestId="dialog-backdrop" panelClassName="p-6" onDismiss={cancel} onKeyDown={onKeyDown}>
         <div className="flex items-start gap-3">
           {danger && (
             <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-[var(--bg-danger)] text-[var(--danger)]">
@@ -147,8 +125,7 @@ function DialogView({ request }: { request: DialogRequest }) {
             {confirmLabel}
           </button>
         </div>
-      </div>
-    </div>
+    </ModalFrame>
   );
 }
 

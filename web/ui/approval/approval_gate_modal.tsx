@@ -9,6 +9,7 @@ import {
   serverErrorText,
   verifyOwnerPin,
 } from '../../shared/approval/approval_api';
+import { ModalFrame } from '../modal_frame';
 import { PIN_LENGTH, PinDigits, type PinDigitsHandle } from './pin_digits';
 
 export const APPROVAL_POLL_MS = 3_000;
@@ -65,12 +66,6 @@ export function ApprovalGateModal({ surface, action, title, answer }: ApprovalGa
     const t = setTimeout(() => pinRef.current?.focusFirst(), 120);
     return () => clearTimeout(t);
   }, [state]);
-
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && answer(false);
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [answer]);
 
   // While waiting: ask every 3 s; a request that can no longer be approved ends the gate.
   useEffect(() => {
@@ -151,18 +146,14 @@ export function ApprovalGateModal({ surface, action, title, answer }: ApprovalGa
   );
 
   return (
-    <div
-      className="fixed inset-0 z-[1050] flex items-center justify-center bg-black/55 p-4"
-      data-testid="approval-backdrop"
-      onMouseDown={(e) => e.target === e.currentTarget && answer(false)}
+    <ModalFrame
+      layer="gate"
+      labelledBy="approval-gate-title"
+      backdropTestId="approval-backdrop"
+      panelClassName="relative p-6"
+      state={state}
+      onDismiss={() => answer(false)}
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="approval-gate-title"
-        data-state={state}
-        className="relative w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
-      >
         <button
           type="button"
           aria-label="Tutup"
@@ -279,7 +270,6 @@ export function ApprovalGateModal({ surface, action, title, answer }: ApprovalGa
             {closeButton('Tutup')}
           </div>
         )}
-      </div>
-    </div>
+    </ModalFrame>
   );
 }
