@@ -1,5 +1,4 @@
 // The sign-in calls of the cloud service. "/auth/" paths never carry the outlet.
-import { isAxiosError } from 'axios';
 import type { User } from '../cloud/entities';
 import { api } from '../cloud/api';
 
@@ -10,15 +9,6 @@ export interface SignInAnswer {
 }
 
 export type EmailSignInAnswer = SignInAnswer | { two_factor_required: true; pending_token: string };
-
-/** The service's own error text, else the caller's fallback. */
-export function errorText(error: unknown, fallback: string): string {
-  if (isAxiosError(error)) {
-    const text = (error.response?.data as { error?: unknown } | undefined)?.error;
-    if (typeof text === 'string' && text !== '') return text;
-  }
-  return fallback;
-}
 
 function signInAnswer(body: unknown): SignInAnswer {
   const b = (body ?? {}) as Partial<SignInAnswer>;

@@ -1,7 +1,7 @@
 import { isAxiosError } from 'axios';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../cloud/api';
-import { errorText } from './auth_api';
+import { errorText } from '../cloud/api_errors';
 
 /** Asks for the signed-in user's own PIN before the organisation code is shown. */
 export function CompanyCodePinDialog({ onClose, onUnlocked }: { onClose: () => void; onUnlocked: () => void }) {

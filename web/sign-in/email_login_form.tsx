@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import toast from 'react-hot-toast';
-import { errorText, loginWithEmail, verifyTwoFactor } from './auth_api';
+import { errorText } from '../cloud/api_errors';
+import { loginWithEmail, verifyTwoFactor } from './auth_api';
 import { completeSignIn } from './sign_in';
 
 const field =

@@ -2,7 +2,8 @@ import { ArrowLeft, Delete } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import toast from 'react-hot-toast';
 import { readKey, writeKey } from '../cloud/session_keys';
-import { errorText, loginWithPin } from './auth_api';
+import { errorText } from '../cloud/api_errors';
+import { loginWithPin } from './auth_api';
 import { completeSignIn } from './sign_in';
 
 const LAST_SLUG_KEY = 'quilby_last_slug';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import toast from 'react-hot-toast';
 import { api } from '../../cloud/api';
-import { errorText } from '../../sign-in/auth_api';
+import { errorText } from '../../cloud/api_errors';
 
 /** The checks in the order the user meets them; null when the change may be sent. */
 export function passwordChangeProblem(current: string, fresh: string, confirm: string): string | null {
