@@ -37,7 +37,10 @@ function layerPolicies({ tests }) {
 
 const parse = (plugins) => ({
   parser: babelParser,
-  parserOptions: { requireConfigFile: false, babelOptions: { babelrc: false, configFile: false, parserOpts: { plugins } } },
+  parserOptions: {
+    requireConfigFile: false,
+    babelOptions: { babelrc: false, configFile: false, parserOpts: { plugins } },
+  },
 });
 
 const hostOnly = {
@@ -71,7 +74,11 @@ export default [
         { selector: "Identifier[name='__QUILBY__']", ...hostOnly },
         { selector: "Literal[value='__QUILBY__']", ...hostOnly },
       ],
-      'check-file/filename-naming-convention': ['error', { '**/*.{ts,tsx}': 'SNAKE_CASE' }, { ignoreMiddleExtensions: true }],
+      'check-file/filename-naming-convention': [
+        'error',
+        { '**/*.{ts,tsx}': 'SNAKE_CASE' },
+        { ignoreMiddleExtensions: true },
+      ],
     },
   },
   {
@@ -88,7 +95,8 @@ export default [
           patterns: [
             {
               regex: '(^|/)local-data/',
-              message: "Import local-data through its index ('…/local-data'); only app, pos and local-data use the store itself.",
+              message:
+                "Import local-data through its index ('…/local-data'); only app, pos and local-data use the store itself.",
             },
           ],
         },
@@ -101,7 +109,11 @@ export default [
     rules: {
       'no-restricted-imports': [
         'error',
-        { patterns: [{ regex: `(^|/)(${FEATURES.join('|')})/`, message: "Use the feature through its index ('…/<feature>')." }] },
+        {
+          patterns: [
+            { regex: `(^|/)(${FEATURES.join('|')})/`, message: "Use the feature through its index ('…/<feature>')." },
+          ],
+        },
       ],
     },
   },

@@ -32,7 +32,11 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: 'page', include: ['**/*.test.{ts,tsx}'], exclude: ['**/*.live.test.{ts,tsx}', 'node_modules/**', 'dist/**'] },
+        test: {
+          name: 'page',
+          include: ['**/*.test.{ts,tsx}'],
+          exclude: ['**/*.live.test.{ts,tsx}', 'node_modules/**', 'dist/**'],
+        },
       },
       {
         extends: true,

@@ -21,7 +21,10 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
     const { error } = this.state;
     if (!error) return this.props.children;
     return (
-      <div role="alert" className="flex h-screen flex-col items-center justify-center gap-3 bg-[var(--bg)] p-6 text-center text-[var(--text)]">
+      <div
+        role="alert"
+        className="flex h-screen flex-col items-center justify-center gap-3 bg-[var(--bg)] p-6 text-center text-[var(--text)]"
+      >
         <div className="text-5xl" aria-hidden="true">
           ⚠️
         </div>

@@ -13,9 +13,29 @@ export function initErrorReporting(): void {}
 export function captureError(_error: unknown, _options: CaptureOptions = {}): void {}
 
 const SECRET_KEYS = new Set([
-  'authorization', 'auth', 'cookie', 'set-cookie', 'password', 'pwd', 'pass', 'token', 'access_token',
-  'refresh_token', 'id_token', 'jwt', 'secret', 'api_key', 'apikey', 'client_secret', 'card_number', 'card_no',
-  'card_cvv', 'cvv', 'cvc', 'x-org-id-secret', 'x-csrf-token',
+  'authorization',
+  'auth',
+  'cookie',
+  'set-cookie',
+  'password',
+  'pwd',
+  'pass',
+  'token',
+  'access_token',
+  'refresh_token',
+  'id_token',
+  'jwt',
+  'secret',
+  'api_key',
+  'apikey',
+  'client_secret',
+  'card_number',
+  'card_no',
+  'card_cvv',
+  'cvv',
+  'cvc',
+  'x-org-id-secret',
+  'x-csrf-token',
 ]);
 // "eyJ" is how the base64url form of a JSON object's opening begins.
 const JWT = /eyJ[A-Za-z0-9_-]{5,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}/;

@@ -32,13 +32,17 @@ export type SidebarGroup = MenuGroup<MenuEntryDeclaration>;
 
 /** Every group with its entries in place; an entry naming an unknown group, or an id given twice,
  *  stops the program at start rather than vanish from the menu. */
-export function composeMenu(features: readonly FeatureDeclaration[], groups: readonly MenuGroupDeclaration[] = MENU_GROUPS): SidebarGroup[] {
+export function composeMenu(
+  features: readonly FeatureDeclaration[],
+  groups: readonly MenuGroupDeclaration[] = MENU_GROUPS,
+): SidebarGroup[] {
   const entries = features.flatMap((f) => f.entries ?? []);
   const seen = new Set<string>();
   for (const entry of entries) {
     if (seen.has(entry.id)) throw new Error(`menu entry ${entry.id} is declared twice`);
     seen.add(entry.id);
-    if (!groups.some((g) => g.key === entry.group)) throw new Error(`menu entry ${entry.id} names an unknown group ${entry.group}`);
+    if (!groups.some((g) => g.key === entry.group))
+      throw new Error(`menu entry ${entry.id} names an unknown group ${entry.group}`);
   }
   return groups.map((group) => ({
     ...group,

@@ -17,7 +17,8 @@ export function composeScreens(features: readonly FeatureDeclaration[]): Readonl
   const screens: Record<string, ComposedScreen> = {};
   for (const feature of features) {
     for (const [id, screen] of Object.entries(feature.screens)) {
-      if (Object.hasOwn(screens, id)) throw new Error(`screen ${id} is declared by ${screens[id].feature} and ${feature.name}`);
+      if (Object.hasOwn(screens, id))
+        throw new Error(`screen ${id} is declared by ${screens[id].feature} and ${feature.name}`);
       const title = labels.get(id) ?? screen.title;
       if (title === undefined) throw new Error(`screen ${id} has neither a menu entry nor a title`);
       screens[id] = { ...screen, title, feature: feature.name };

@@ -119,10 +119,19 @@ describe('start-up sequence', () => {
     await hostStore();
     await seededDevice(cashier.user.org_id);
     await LocalDb.batch([
-      ["INSERT INTO outlets (id, org_id, name, code, is_active) VALUES (?, ?, 'Outlet Lokal', 'LOK', 1)", [pusat, cashier.user.org_id]],
-      ["INSERT INTO outlets (id, org_id, name, code, is_active) VALUES ('tutup', ?, 'Tutup', 'TTP', 0)", [cashier.user.org_id]],
+      [
+        "INSERT INTO outlets (id, org_id, name, code, is_active) VALUES (?, ?, 'Outlet Lokal', 'LOK', 1)",
+        [pusat, cashier.user.org_id],
+      ],
+      [
+        "INSERT INTO outlets (id, org_id, name, code, is_active) VALUES ('tutup', ?, 'Tutup', 'TTP', 0)",
+        [cashier.user.org_id],
+      ],
       ["INSERT INTO inventory_items (id, variant_id, outlet_id, quantity) VALUES ('i1', 'varian-1', ?, 7)", [pusat]],
-      ['INSERT INTO config_cache (key, value_json) VALUES (?, ?)', [`tax_${pusat}`, '{"ppn_rate":0.11,"tax_type":"ppn"}']],
+      [
+        'INSERT INTO config_cache (key, value_json) VALUES (?, ?)',
+        [`tax_${pusat}`, '{"ppn_rate":0.11,"tax_type":"ppn"}'],
+      ],
     ]);
     setApiBaseUrl(`http://127.0.0.1:${await freePort()}/api/v1`);
     storeSession(cashier);
@@ -148,7 +157,10 @@ describe('start-up sequence', () => {
     await seededDevice('organisasi-lain');
     await LocalDb.batch([
       ["INSERT INTO categories (id, org_id, name) VALUES ('kat-lain', 'organisasi-lain', 'Lain')", []],
-      ["INSERT INTO products (id, org_id, category_id, name) VALUES ('produk-lain', 'organisasi-lain', 'kat-lain', 'Produk Lain')", []],
+      [
+        "INSERT INTO products (id, org_id, category_id, name) VALUES ('produk-lain', 'organisasi-lain', 'kat-lain', 'Produk Lain')",
+        [],
+      ],
     ]);
     storeSession(cashier);
 
@@ -188,7 +200,10 @@ describe('start-up sequence', () => {
     const store = await hostStore();
     await seededDevice(cashier.user.org_id);
     await LocalDb.batch([
-      ["INSERT INTO outlets (id, org_id, name, is_active) VALUES (?, ?, 'Outlet Lokal', 1)", [pusat, cashier.user.org_id]],
+      [
+        "INSERT INTO outlets (id, org_id, name, is_active) VALUES (?, ?, 'Outlet Lokal', 1)",
+        [pusat, cashier.user.org_id],
+      ],
       ["INSERT INTO inventory_items (id, variant_id, outlet_id, quantity) VALUES ('i1', 'varian-1', ?, 7)", [pusat]],
     ]);
     storeSession(cashier);

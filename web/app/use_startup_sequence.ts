@@ -17,7 +17,8 @@ export function useStartupSequence(): StartupPhase {
   useEffect(() => {
     if (useAuthStore.getState().token === null) return;
     let live = true;
-    const isCurrent = () => live && useAuthStore.getState().sessionSerial === serial && useAuthStore.getState().token !== null;
+    const isCurrent = () =>
+      live && useAuthStore.getState().sessionSerial === serial && useAuthStore.getState().token !== null;
     setState({ serial, phase: 'running' });
     runStartupSequence(isCurrent).then(
       (finished) => {

@@ -18,6 +18,13 @@ export const catalogue: FeatureDeclaration = {
     { id: 'inventory', label: 'Stok Produk', icon: Boxes, group: 'catalog', position: 30 },
     { id: 'stockOpname', label: 'Stock Opname', icon: ClipboardCheck, group: 'catalog', position: 40 },
     { id: 'stockTransfer', label: 'Transfer Outlet', icon: Truck, group: 'catalog', position: 50 },
-    { id: 'importData', label: 'Impor Data', icon: Upload, permission: ['product.import', 'customer.import', 'supply.supplier.import'], group: 'catalog', position: 60 },
+    {
+      id: 'importData',
+      label: 'Impor Data',
+      icon: Upload,
+      permission: ['product.import', 'customer.import', 'supply.supplier.import'],
+      group: 'catalog',
+      position: 60,
+    },
   ],
 };

@@ -76,8 +76,7 @@ describe('ApiClient', () => {
       storeSession(owner, o1, viewAll);
       const ids: Record<string, string> = { o1, o2 };
       const params = own ? { outlet_id: ids[own] } : undefined;
-      const request =
-        method === 'get' ? api.get(path, params) : method === 'post' ? api.post(path, {}) : api.del(path);
+      const request = method === 'get' ? api.get(path, params) : method === 'post' ? api.post(path, {}) : api.del(path);
       const result = await sent(request);
       expect(result.header).toBe(header && ids[header]);
       expect(result.query).toBe(query && ids[query]);
@@ -261,8 +260,18 @@ describe('ApiClient', () => {
     });
 
     it.each([
-      ['http://localhost:8080/api/v1', 'http://localhost:8080', 'http://localhost:8080', 'ws://localhost:8080/api/v1/ws'],
-      ['https://cloud.example/api/v1/', 'https://cloud.example', 'https://cloud.example/', 'wss://cloud.example/api/v1/ws'],
+      [
+        'http://localhost:8080/api/v1',
+        'http://localhost:8080',
+        'http://localhost:8080',
+        'ws://localhost:8080/api/v1/ws',
+      ],
+      [
+        'https://cloud.example/api/v1/',
+        'https://cloud.example',
+        'https://cloud.example/',
+        'wss://cloud.example/api/v1/ws',
+      ],
     ])('%s derives its root, file root and realtime address', async (from, root, fileRoot, ws) => {
       setApiBaseUrl(from);
       const m = await import('./base_url');

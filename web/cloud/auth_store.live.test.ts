@@ -85,5 +85,4 @@ describe('AuthStore', () => {
     expect(useAuthStore.getState().sessionSerial).toBe(serial);
     expect(localStorage.getItem(REFRESH_KEY)).not.toBe(s.refresh_token);
   });
-
 });

@@ -18,14 +18,23 @@ describe('ErrorLog', () => {
   });
 
   it('cuts messages to 200 characters and addresses to 140', () => {
-    log.recordError({ t: '2025-01-01T00:00:00.000Z', kind: 'api', message: 'm'.repeat(500), url: `/${'u'.repeat(300)}` });
+    log.recordError({
+      t: '2025-01-01T00:00:00.000Z',
+      kind: 'api',
+      message: 'm'.repeat(500),
+      url: `/${'u'.repeat(300)}`,
+    });
     const [entry] = log.getRecentErrors();
     expect(entry.message).toHaveLength(200);
     expect(entry.url).toHaveLength(140);
   });
 
   it.each([
-    ['a 401 answer', { response: { status: 401, data: { error: 'Token tidak ada' } }, config: { url: '/users/me' } }, null],
+    [
+      'a 401 answer',
+      { response: { status: 401, data: { error: 'Token tidak ada' } }, config: { url: '/users/me' } },
+      null,
+    ],
     ['a cancelled request', { code: 'ERR_CANCELED', message: 'canceled', config: { url: '/x' } }, null],
     [
       'an answer with the service text',
@@ -51,7 +60,14 @@ describe('ErrorLog', () => {
   });
 
   it('survives an error object that throws when read', () => {
-    const hostile = new Proxy({}, { get: () => { throw new Error('nope'); } });
+    const hostile = new Proxy(
+      {},
+      {
+        get: () => {
+          throw new Error('nope');
+        },
+      },
+    );
     expect(() => log.logApiError(hostile)).not.toThrow();
   });
 

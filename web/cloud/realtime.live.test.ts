@@ -5,7 +5,13 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { SCHEDULE_TIMERS, signIn, testServer, until } from '../test/helpers';
 import { type RunningServer, startServer } from '../test/server_process';
 import { TOKEN_KEY } from './session_keys';
-import { getRealtimeClient, RealtimeClient, type RealtimeEvent, type RealtimeState, subscribeRealtime } from './realtime';
+import {
+  getRealtimeClient,
+  RealtimeClient,
+  type RealtimeEvent,
+  type RealtimeState,
+  subscribeRealtime,
+} from './realtime';
 
 const wsUrl = (apiBaseUrl: string) => `${apiBaseUrl.replace(/^http/, 'ws')}/ws`;
 
@@ -125,7 +131,12 @@ describe('shared realtime channel', () => {
 
   it('two subscribers share one socket that closes 5 s after the last one leaves, unless another joins', async () => {
     const states: RealtimeState[] = [];
-    const first = subscribeRealtime({ url: wsUrl(base), token, onEvent: () => {}, onStateChange: (s) => states.push(s) });
+    const first = subscribeRealtime({
+      url: wsUrl(base),
+      token,
+      onEvent: () => {},
+      onStateChange: (s) => states.push(s),
+    });
     const second = subscribeRealtime({ url: wsUrl(base), token, onEvent: () => {} });
     const client = getRealtimeClient(token, wsUrl(base));
     first.connect();

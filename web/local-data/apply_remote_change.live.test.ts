@@ -42,9 +42,31 @@ describe('applying pulled changes to the real store', () => {
     store = await openLocalStore();
     await insertRows('transactions', [
       // Written here and not yet confirmed.
-      { id: 'local-unsent', org_id: 'org', outlet_id: 'o1', user_id: 'u1', transaction_number: 'L1', total: 10000, hlc_timestamp: H(5000), crdt_clock: H(5000), is_synced: 0, discount_type: 'promo' },
+      {
+        id: 'local-unsent',
+        org_id: 'org',
+        outlet_id: 'o1',
+        user_id: 'u1',
+        transaction_number: 'L1',
+        total: 10000,
+        hlc_timestamp: H(5000),
+        crdt_clock: H(5000),
+        is_synced: 0,
+        discount_type: 'promo',
+      },
       // Confirmed earlier, with a local-only discount note.
-      { id: 'local-synced', org_id: 'org', outlet_id: 'o1', user_id: 'u1', transaction_number: 'L2', total: 10000, hlc_timestamp: H(9000), is_synced: 1, discount_type: 'loyalty', discount_reason: 'poin' },
+      {
+        id: 'local-synced',
+        org_id: 'org',
+        outlet_id: 'o1',
+        user_id: 'u1',
+        transaction_number: 'L2',
+        total: 10000,
+        hlc_timestamp: H(9000),
+        is_synced: 1,
+        discount_type: 'loyalty',
+        discount_reason: 'poin',
+      },
     ]);
   });
   afterAll(async () => {
@@ -55,14 +77,20 @@ describe('applying pulled changes to the real store', () => {
     const flags = newPullRunFlags();
     // Older than the unsent local version: the local sale stands.
     await applyRemoteChange(change('transactions', serverSale('local-unsent', { total: 1 }), H(4000)), flags);
-    expect(await LocalDb.queryOne("SELECT total, is_synced, hlc_timestamp FROM transactions WHERE id = 'local-unsent'")).toEqual({
+    expect(
+      await LocalDb.queryOne("SELECT total, is_synced, hlc_timestamp FROM transactions WHERE id = 'local-unsent'"),
+    ).toEqual({
       hlc_timestamp: H(5000),
       is_synced: 0,
       total: 10000,
     });
     // The server's own copy of that sale comes back later in its feed: it confirms it.
     await applyRemoteChange(change('transactions', serverSale('local-unsent'), H(6000)), flags);
-    expect(await LocalDb.queryOne("SELECT total, is_synced, hlc_timestamp, crdt_clock, discount_type, table_id FROM transactions WHERE id = 'local-unsent'")).toEqual({
+    expect(
+      await LocalDb.queryOne(
+        "SELECT total, is_synced, hlc_timestamp, crdt_clock, discount_type, table_id FROM transactions WHERE id = 'local-unsent'",
+      ),
+    ).toEqual({
       crdt_clock: H(6000),
       discount_type: 'promo',
       hlc_timestamp: H(6000),
@@ -72,7 +100,11 @@ describe('applying pulled changes to the real store', () => {
     });
     // Over a confirmed row even an older server version wins, and the local discount note stays.
     await applyRemoteChange(change('transactions', serverSale('local-synced', { crdt_clock: H(1) }), H(100)), flags);
-    expect(await LocalDb.queryOne("SELECT total, hlc_timestamp, crdt_clock, discount_type, discount_reason, created_at FROM transactions WHERE id = 'local-synced'")).toEqual({
+    expect(
+      await LocalDb.queryOne(
+        "SELECT total, hlc_timestamp, crdt_clock, discount_type, discount_reason, created_at FROM transactions WHERE id = 'local-synced'",
+      ),
+    ).toEqual({
       created_at: expect.any(String),
       crdt_clock: H(1),
       discount_reason: 'poin',
@@ -85,32 +117,103 @@ describe('applying pulled changes to the real store', () => {
 
   it('writes each table by its rule', async () => {
     const flags = newPullRunFlags();
-    await applyRemoteChange(change('categories', { id: 'c1', org_id: 'org', name: 'Minuman', sort_order: 0, is_active: true }, H(1)), flags);
-    await applyRemoteChange(change('products', { id: 'p1', org_id: 'org', category_id: 'c1', name: 'Kopi', product_type: 'physical', attributes: { size: 'L' }, is_active: 1, created_at: 'first' }, H(2)), flags);
-    await applyRemoteChange(change('products', { id: 'p1', org_id: 'org', name: 'Kopi Susu', product_type: 'physical', created_at: 'second' }, H(3)), flags);
-    await applyRemoteChange(change('product_variants', { id: 'v1', product_id: 'p1', price: 15000, cost: 9000, sort_order: 0, is_default: 'yes' }, H(4)), flags);
-    await applyRemoteChange(change('inventory_items', JSON.stringify({ id: 'i1', variant_id: 'v1', outlet_id: 'o1', quantity: 12, reserved_qty: null }), H(5)), flags);
-    await applyRemoteChange(change('cash_transactions', { id: 'k1', org_id: 'org', transaction_type: 'cash_in', category: 'modal', amount: 5000, status: 'posted', is_synced: 0, created_at: 'c', updated_at: 'u' }, H(6)), flags);
+    await applyRemoteChange(
+      change('categories', { id: 'c1', org_id: 'org', name: 'Minuman', sort_order: 0, is_active: true }, H(1)),
+      flags,
+    );
+    await applyRemoteChange(
+      change(
+        'products',
+        {
+          id: 'p1',
+          org_id: 'org',
+          category_id: 'c1',
+          name: 'Kopi',
+          product_type: 'physical',
+          attributes: { size: 'L' },
+          is_active: 1,
+          created_at: 'first',
+        },
+        H(2),
+      ),
+      flags,
+    );
+    await applyRemoteChange(
+      change(
+        'products',
+        { id: 'p1', org_id: 'org', name: 'Kopi Susu', product_type: 'physical', created_at: 'second' },
+        H(3),
+      ),
+      flags,
+    );
+    await applyRemoteChange(
+      change(
+        'product_variants',
+        { id: 'v1', product_id: 'p1', price: 15000, cost: 9000, sort_order: 0, is_default: 'yes' },
+        H(4),
+      ),
+      flags,
+    );
+    await applyRemoteChange(
+      change(
+        'inventory_items',
+        JSON.stringify({ id: 'i1', variant_id: 'v1', outlet_id: 'o1', quantity: 12, reserved_qty: null }),
+        H(5),
+      ),
+      flags,
+    );
+    await applyRemoteChange(
+      change(
+        'cash_transactions',
+        {
+          id: 'k1',
+          org_id: 'org',
+          transaction_type: 'cash_in',
+          category: 'modal',
+          amount: 5000,
+          status: 'posted',
+          is_synced: 0,
+          created_at: 'c',
+          updated_at: 'u',
+        },
+        H(6),
+      ),
+      flags,
+    );
 
-    expect(await LocalDb.queryOne("SELECT name, attributes, is_active, created_at FROM products WHERE id = 'p1'")).toEqual({
+    expect(
+      await LocalDb.queryOne("SELECT name, attributes, is_active, created_at FROM products WHERE id = 'p1'"),
+    ).toEqual({
       attributes: {},
       created_at: 'first',
       is_active: 0,
       name: 'Kopi Susu',
     });
-    expect(await LocalDb.queryOne("SELECT modifiers, is_default, is_active FROM product_variants WHERE id = 'v1'")).toEqual({
+    expect(
+      await LocalDb.queryOne("SELECT modifiers, is_default, is_active FROM product_variants WHERE id = 'v1'"),
+    ).toEqual({
       is_active: 0,
       is_default: 1,
       modifiers: [],
     });
-    expect(await LocalDb.queryOne("SELECT quantity, reserved_qty, min_stock, unit FROM inventory_items WHERE id = 'i1'")).toEqual({
+    expect(
+      await LocalDb.queryOne("SELECT quantity, reserved_qty, min_stock, unit FROM inventory_items WHERE id = 'i1'"),
+    ).toEqual({
       min_stock: 0,
       quantity: 12,
       reserved_qty: 0,
       unit: 'pcs',
     });
-    expect(await LocalDb.queryOne("SELECT is_synced, hlc_timestamp FROM cash_transactions WHERE id = 'k1'")).toEqual({ hlc_timestamp: H(6), is_synced: 1 });
-    expect(flags).toEqual({ catalogChanged: true, highestCatalogClock: H(4), publishedCatalogClock: 0n, stockChanged: true });
+    expect(await LocalDb.queryOne("SELECT is_synced, hlc_timestamp FROM cash_transactions WHERE id = 'k1'")).toEqual({
+      hlc_timestamp: H(6),
+      is_synced: 1,
+    });
+    expect(flags).toEqual({
+      catalogChanged: true,
+      highestCatalogClock: H(4),
+      publishedCatalogClock: 0n,
+      stockChanged: true,
+    });
 
     await applyRemoteChange(change('product_variants', { id: 'v1' }, H(7), 'delete'), flags);
     expect(await LocalDb.scalar("SELECT COUNT(*) FROM product_variants WHERE id = 'v1'")).toBe(0);
@@ -123,14 +226,38 @@ describe('applying pulled changes to the real store', () => {
 
   it('tries a change again after the rest of its page, and answers what failed twice', async () => {
     const sale = serverSale('pulled-sale');
-    const line = { id: 'pulled-line', transaction_id: 'pulled-sale', product_name: 'Kopi', quantity: 2, unit_price: 15000, total: 30000, sort_order: 0, applied_modifiers: [{ name: 'gula' }] };
-    const orphan = { id: 'orphan-line', transaction_id: 'never-sent', product_name: 'Teh', quantity: 1, unit_price: 0, total: 0 };
+    const line = {
+      id: 'pulled-line',
+      transaction_id: 'pulled-sale',
+      product_name: 'Kopi',
+      quantity: 2,
+      unit_price: 15000,
+      total: 30000,
+      sort_order: 0,
+      applied_modifiers: [{ name: 'gula' }],
+    };
+    const orphan = {
+      id: 'orphan-line',
+      transaction_id: 'never-sent',
+      product_name: 'Teh',
+      quantity: 1,
+      unit_price: 0,
+      total: 0,
+    };
     const failed = await applyPulledChanges(
-      [change('transaction_items', line, H(20), 'insert'), change('transaction_items', orphan, H(21), 'insert'), change('transactions', sale, H(22), 'insert')],
+      [
+        change('transaction_items', line, H(20), 'insert'),
+        change('transaction_items', orphan, H(21), 'insert'),
+        change('transactions', sale, H(22), 'insert'),
+      ],
       newPullRunFlags(),
     );
     expect(failed.map((c) => c.record_id)).toEqual(['orphan-line']);
-    expect(await LocalDb.queryOne("SELECT transaction_id, applied_modifiers, discount_amount, is_returned FROM transaction_items WHERE id = 'pulled-line'")).toEqual({
+    expect(
+      await LocalDb.queryOne(
+        "SELECT transaction_id, applied_modifiers, discount_amount, is_returned FROM transaction_items WHERE id = 'pulled-line'",
+      ),
+    ).toEqual({
       applied_modifiers: [{ name: 'gula' }],
       discount_amount: 0,
       is_returned: 0,

@@ -109,11 +109,17 @@ function sqlValue(value: ExactJson | undefined): SqlParam {
 
 function insertRow(table: string, columns: readonly string[], row: Fields): Statement {
   const marks = columns.map(() => '?').join(', ');
-  return [`INSERT OR REPLACE INTO ${table} (${columns.join(', ')}) VALUES (${marks})`, columns.map((c) => sqlValue(row[c]))];
+  return [
+    `INSERT OR REPLACE INTO ${table} (${columns.join(', ')}) VALUES (${marks})`,
+    columns.map((c) => sqlValue(row[c])),
+  ];
 }
 
 async function markTableSeeded(table: SyncedTable, watermark: bigint): Promise<void> {
-  await LocalDb.execute('UPDATE sync_metadata SET needs_full_sync = 0, last_pull_hlc = ? WHERE table_name = ?', [watermark, table]);
+  await LocalDb.execute('UPDATE sync_metadata SET needs_full_sync = 0, last_pull_hlc = ? WHERE table_name = ?', [
+    watermark,
+    table,
+  ]);
 }
 
 function asRecords(rows: ExactJson[]): Fields[] {
@@ -122,7 +128,11 @@ function asRecords(rows: ExactJson[]): Fields[] {
 
 /** Writes one table's snapshot over the local copy. Rows whose local changes still wait to be
  *  sent are neither overwritten nor removed. Answers whether the table was marked seeded. */
-export async function writeSnapshot(entry: SeedTableEntry, rows: ExactJson[] | null, serverHlc: bigint | null): Promise<boolean> {
+export async function writeSnapshot(
+  entry: SeedTableEntry,
+  rows: ExactJson[] | null,
+  serverHlc: bigint | null,
+): Promise<boolean> {
   const { table, columns } = entry;
   // The snapshot is complete up to the server's clock at its read; anything the server changes
   // after that comes with the next pull. Without that position the pull starts from the beginning.
@@ -153,7 +163,8 @@ export async function writeSnapshot(entry: SeedTableEntry, rows: ExactJson[] | n
   try {
     const local = await LocalDb.query(`SELECT id FROM ${table}`);
     const stale = local.map((r) => String(r.id)).filter((id) => !snapshotIds.has(id) && !waiting.has(id));
-    if (stale.length > 0) await LocalDb.batch(stale.map((id) => [`DELETE FROM ${table} WHERE id = ?`, [id]] as Statement));
+    if (stale.length > 0)
+      await LocalDb.batch(stale.map((id) => [`DELETE FROM ${table} WHERE id = ?`, [id]] as Statement));
   } catch {
     // Stale rows stay until the next full download.
   }
@@ -190,7 +201,10 @@ async function fetchList(path: string): Promise<Fields[]> {
 async function cacheConfig(path: string, key: string): Promise<void> {
   const res = await api.get<unknown>(path);
   if (res.data === undefined || res.data === null || res.data === '') return;
-  await LocalDb.execute('INSERT OR REPLACE INTO config_cache (key, value_json) VALUES (?, ?)', [key, JSON.stringify(res.data)]);
+  await LocalDb.execute('INSERT OR REPLACE INTO config_cache (key, value_json) VALUES (?, ?)', [
+    key,
+    JSON.stringify(res.data),
+  ]);
 }
 
 async function seedOutlets(): Promise<void> {
@@ -210,7 +224,13 @@ async function seedOutlets(): Promise<void> {
   const taxes = outlets.filter((o) => o.tax_config !== undefined && o.tax_config !== null);
   if (taxes.length > 0) {
     await LocalDb.batch(
-      taxes.map((o) => ['INSERT OR REPLACE INTO config_cache (key, value_json) VALUES (?, ?)', [`tax_${String(o.id)}`, jsonOr(o.tax_config, '{}')]] as Statement),
+      taxes.map(
+        (o) =>
+          [
+            'INSERT OR REPLACE INTO config_cache (key, value_json) VALUES (?, ?)',
+            [`tax_${String(o.id)}`, jsonOr(o.tax_config, '{}')],
+          ] as Statement,
+      ),
     );
   }
 }
@@ -220,7 +240,12 @@ async function seedTables(): Promise<void> {
   if (rows.length === 0) return;
   await LocalDb.batch(
     rows.map((r) =>
-      insertRow('fnb_tables', COLUMNS.fnb_tables, { ...r, merged_with: jsonOr(r.merged_with, '[]'), qr_enabled: flag(r.qr_enabled), is_active: flag(r.is_active) }),
+      insertRow('fnb_tables', COLUMNS.fnb_tables, {
+        ...r,
+        merged_with: jsonOr(r.merged_with, '[]'),
+        qr_enabled: flag(r.qr_enabled),
+        is_active: flag(r.is_active),
+      }),
     ),
   );
 }
@@ -247,7 +272,11 @@ async function seedOutletProducts(): Promise<void> {
   if (!outletId) return;
   const rows = await fetchList(`/outlets/${encodeURIComponent(outletId)}/products`);
   if (rows.length === 0) return;
-  await LocalDb.batch(rows.map((r) => insertRow('outlet_products', COLUMNS.outlet_products, { ...r, is_available: flag(r.is_available) })));
+  await LocalDb.batch(
+    rows.map((r) =>
+      insertRow('outlet_products', COLUMNS.outlet_products, { ...r, is_available: flag(r.is_available) }),
+    ),
+  );
 }
 
 /** The configuration the cashier screen needs; each step on its own, a failing one skipped. */
@@ -349,7 +378,16 @@ export async function wipeForOrgChange(): Promise<void> {
     // The seeding marks each table it fills anyway.
   }
   try {
-    await LocalDb.batch(deleteInfo(['seeding_complete', 'device_id', 'device_name', 'registered_at', 'last_seeded_at', 'last_seeded_org']));
+    await LocalDb.batch(
+      deleteInfo([
+        'seeding_complete',
+        'device_id',
+        'device_name',
+        'registered_at',
+        'last_seeded_at',
+        'last_seeded_org',
+      ]),
+    );
   } catch {
     // Registration replaces them.
   }

@@ -18,15 +18,18 @@ describe('LocalDb against the real store', () => {
 
   it('carries 64-bit clock values exactly as parameters and in replies', async () => {
     expect(HLC_2029 > 2n ** 53n).toBe(true);
-    await LocalDb.execute('INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)', [
-      'transactions',
-      't-1',
-      'insert',
-      '{"id":"t-1"}',
-      HLC_2029,
+    await LocalDb.execute(
+      'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)',
+      ['transactions', 't-1', 'insert', '{"id":"t-1"}', HLC_2029],
+    );
+    await LocalDb.execute('UPDATE sync_metadata SET last_pull_hlc = ? WHERE table_name = ?', [
+      HLC_2029 + 1n,
+      'products',
     ]);
-    await LocalDb.execute('UPDATE sync_metadata SET last_pull_hlc = ? WHERE table_name = ?', [HLC_2029 + 1n, 'products']);
-    const row = await LocalDb.queryOne('SELECT record_id, hlc_timestamp, change_data FROM sync_changelog WHERE hlc_timestamp = ?', [HLC_2029]);
+    const row = await LocalDb.queryOne(
+      'SELECT record_id, hlc_timestamp, change_data FROM sync_changelog WHERE hlc_timestamp = ?',
+      [HLC_2029],
+    );
     expect(row).toEqual({ change_data: { id: 't-1' }, hlc_timestamp: HLC_2029, record_id: 't-1' });
     // Under a name the codec does not know, the value still arrives whole.
     expect(await LocalDb.scalar('SELECT MAX(last_pull_hlc) FROM sync_metadata')).toBe(HLC_2029 + 1n);
@@ -34,7 +37,9 @@ describe('LocalDb against the real store', () => {
   });
 
   it('answers changed rows, first rows and first members, and null where there is none', async () => {
-    expect(await LocalDb.execute("UPDATE sync_metadata SET last_seed_page = 1 WHERE table_name LIKE 'product%'")).toBe(2);
+    expect(await LocalDb.execute("UPDATE sync_metadata SET last_seed_page = 1 WHERE table_name LIKE 'product%'")).toBe(
+      2,
+    );
     expect(await LocalDb.queryOne('SELECT key FROM device_info WHERE key = ?', ['nothing'])).toBeNull();
     expect(await LocalDb.scalar('SELECT value FROM device_info WHERE key = ?', ['nothing'])).toBeNull();
     expect(await LocalDb.scalar('SELECT COUNT(*) FROM sync_metadata')).toBe(19);

@@ -87,7 +87,9 @@ describe('LocalReads against the real store', () => {
     expect(await LocalReads.getTaxConfig('o3')).toBeNull();
     expect(await LocalReads.getTaxConfig('o9')).toBeNull();
 
-    await insertRows('transactions', [{ id: 't1', org_id: 'org', outlet_id: 'o1', user_id: 'u1', transaction_number: 'TRX-1' }]);
+    await insertRows('transactions', [
+      { id: 't1', org_id: 'org', outlet_id: 'o1', user_id: 'u1', transaction_number: 'TRX-1' },
+    ]);
     await insertRows('transaction_items', [
       { id: 'ti2', transaction_id: 't1', product_name: 'Teh', sort_order: 1 },
       { id: 'ti1', transaction_id: 't1', product_name: 'Kopi', sort_order: 0 },

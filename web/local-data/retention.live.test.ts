@@ -11,7 +11,16 @@ const RECENT = () => new Date().toISOString();
 const ids = async (sql: string) => (await LocalDb.query(sql)).map((r) => String(r.id ?? r.record_id));
 
 function sale(id: string, createdAt: string, isSynced: 0 | 1) {
-  return { id, org_id: 'org', outlet_id: 'o1', user_id: 'u1', transaction_number: id, status: 'completed', is_synced: isSynced, created_at: createdAt };
+  return {
+    id,
+    org_id: 'org',
+    outlet_id: 'o1',
+    user_id: 'u1',
+    transaction_number: id,
+    status: 'completed',
+    is_synced: isSynced,
+    created_at: createdAt,
+  };
 }
 
 let store: LocalStore;
@@ -62,10 +71,18 @@ describe('cleanupLocalData', () => {
 
     await cleanupLocalData();
 
-    expect(await ids('SELECT id FROM transactions ORDER BY id')).toEqual(['t-new-synced', 't-old-payment-waiting', 't-old-unsynced']);
+    expect(await ids('SELECT id FROM transactions ORDER BY id')).toEqual([
+      't-new-synced',
+      't-old-payment-waiting',
+      't-old-unsynced',
+    ]);
     expect(await ids('SELECT id FROM transaction_items ORDER BY id')).toEqual(['i2', 'i3']);
     expect(await ids('SELECT id FROM payments ORDER BY id')).toEqual(['p3']);
-    expect(await ids('SELECT record_id FROM sync_changelog ORDER BY record_id')).toEqual(['p3', 'synced-new', 'unsynced-old']);
+    expect(await ids('SELECT record_id FROM sync_changelog ORDER BY record_id')).toEqual([
+      'p3',
+      'synced-new',
+      'unsynced-old',
+    ]);
     expect(await ids('SELECT id FROM draft_carts')).toEqual(['cart_new']);
   });
 
@@ -81,7 +98,8 @@ describe('cleanupLocalData', () => {
       many.map((t) => ({ id: `p-${t.id}`, transaction_id: t.id, method: 'cash' })),
     );
     await cleanupLocalData();
-    for (const table of ['transactions', 'transaction_items', 'payments']) expect(await LocalDb.scalar(`SELECT COUNT(*) FROM ${table}`)).toBe(0);
+    for (const table of ['transactions', 'transaction_items', 'payments'])
+      expect(await LocalDb.scalar(`SELECT COUNT(*) FROM ${table}`)).toBe(0);
   });
 });
 
@@ -118,7 +136,14 @@ describe('refreshDbStats', () => {
     ]);
     await insertRows('sync_changelog', [
       { table_name: 'transactions', record_id: 't1', operation: 'insert', change_data: '{}', hlc_timestamp: 1n },
-      { table_name: 'customers', record_id: 'c1', operation: 'insert', change_data: '{}', hlc_timestamp: 2n, is_synced: 1 },
+      {
+        table_name: 'customers',
+        record_id: 'c1',
+        operation: 'insert',
+        change_data: '{}',
+        hlc_timestamp: 2n,
+        is_synced: 1,
+      },
     ]);
     const stats = await refreshDbStats();
     expect(stats.totalRecords).toBe(5);

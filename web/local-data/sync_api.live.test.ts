@@ -19,7 +19,9 @@ describe('exact requests to the real server', () => {
   it('reads answers with the exact codec and hands the service error text on', async () => {
     const outlets = listOf((await syncGet('/outlets')).data);
     expect(outlets?.length).toBeGreaterThan(0);
-    const failure: unknown = await syncPost('/no-such-route', { hlc_timestamp: 2n ** 60n + 1n }).catch((e: unknown) => e);
+    const failure: unknown = await syncPost('/no-such-route', { hlc_timestamp: 2n ** 60n + 1n }).catch(
+      (e: unknown) => e,
+    );
     expect(statusOf(failure)).toBe(404);
     expect(errorText(failure, 'x')).not.toBe('x');
   });

@@ -41,15 +41,34 @@ describe('sync engine, local side', () => {
   it('reads the outbox oldest first and sends each change with its exact clock as JSON text', async () => {
     const sale = await writeTestSale({ orgId: 'org', outletId: 'o1', userId: 'u1', variants: ['v1', 'v2'] });
     const rows = await readOutbox();
-    expect(rows.map((r) => r.table_name)).toEqual(['transactions', 'transaction_items', 'transaction_items', 'inventory_items', 'inventory_items', 'payments']);
+    expect(rows.map((r) => r.table_name)).toEqual([
+      'transactions',
+      'transaction_items',
+      'transaction_items',
+      'inventory_items',
+      'inventory_items',
+      'payments',
+    ]);
     expect(rows.map((r) => r.id)).toEqual([...rows.map((r) => r.id)].sort((a, b) => a - b));
     expect(rows.slice(0, 5).every((r) => r.hlc_timestamp === sale.hlc)).toBe(true);
     expect(rows[5].hlc_timestamp > sale.hlc).toBe(true);
     expect(sale.hlc > 2n ** 53n).toBe(true);
 
     const pushed = toPushedChange(rows[3]);
-    expect(pushed).toMatchObject({ table_name: 'inventory_items', record_id: 'v1_o1', operation: 'update', crdt_clock: sale.hlc, hlc_timestamp: sale.hlc });
-    expect(JSON.parse(pushed.change_data)).toEqual({ delta_qty: -1, outlet_id: 'o1', reason: 'sale', transaction_id: sale.id, variant_id: 'v1' });
+    expect(pushed).toMatchObject({
+      table_name: 'inventory_items',
+      record_id: 'v1_o1',
+      operation: 'update',
+      crdt_clock: sale.hlc,
+      hlc_timestamp: sale.hlc,
+    });
+    expect(JSON.parse(pushed.change_data)).toEqual({
+      delta_qty: -1,
+      outlet_id: 'o1',
+      reason: 'sale',
+      transaction_id: sale.id,
+      variant_id: 'v1',
+    });
     // On the wire the clock is a plain JSON integer, digit for digit.
     const body = stringifyExact({ device_id: 'd', changes: [pushed] });
     expect(body).toContain(`"hlc_timestamp":${sale.hlc.toString()}`);
@@ -57,7 +76,14 @@ describe('sync engine, local side', () => {
   });
 
   it('marks what the server dealt with and leaves other conflicts for the next push', () => {
-    const row = (id: number, record_id: string): OutboxRow => ({ id, table_name: 'transactions', record_id, operation: 'insert', change_data: '{}', hlc_timestamp: 1n });
+    const row = (id: number, record_id: string): OutboxRow => ({
+      id,
+      table_name: 'transactions',
+      record_id,
+      operation: 'insert',
+      change_data: '{}',
+      hlc_timestamp: 1n,
+    });
     const rows = [row(1, 'a'), row(2, 'b'), row(3, 'c'), row(4, 'd'), row(5, 'b')];
     const conflicts = [
       { table_name: 'transactions', record_id: 'b', reason: '', resolution: 'server_wins' },

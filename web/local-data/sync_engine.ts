@@ -128,10 +128,13 @@ export async function markSynced(ids: number[]): Promise<void> {
 
 function schedulePushRetry(): void {
   if (retryTimer !== null) clearTimeout(retryTimer);
-  retryTimer = setTimeout(() => {
-    retryTimer = null;
-    void pushChanges();
-  }, 2 ** pushFailures * 1000);
+  retryTimer = setTimeout(
+    () => {
+      retryTimer = null;
+      void pushChanges();
+    },
+    2 ** pushFailures * 1000,
+  );
 }
 
 /** The device that may sync now, or null: chain too deep, offline (said so), or unregistered. */
@@ -190,7 +193,10 @@ export async function pushChanges(depth = 0): Promise<void> {
 
 /** Applies one pull page in order. A change that fails is tried once more after the rest of the
  *  page (a line that came before its sale); answers the changes that failed both times. */
-export async function applyPulledChanges(changes: PulledChange[], flags: PullRunFlags = pullFlags): Promise<PulledChange[]> {
+export async function applyPulledChanges(
+  changes: PulledChange[],
+  flags: PullRunFlags = pullFlags,
+): Promise<PulledChange[]> {
   const failed: PulledChange[] = [];
   for (const change of changes) {
     try {
@@ -250,7 +256,9 @@ export async function pullChanges(depth = 0): Promise<void> {
   let more = false;
   try {
     store.setStatus('pulling');
-    const since = toClockValue(await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0')) ?? 0n;
+    const since =
+      toClockValue(await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0')) ??
+      0n;
     const res = await syncGet('/sync/pull', {
       device_id: deviceId,
       since_hlc: since.toString(),
@@ -260,7 +268,10 @@ export async function pullChanges(depth = 0): Promise<void> {
     const serverHlc = receiveServerClock(res.data);
     await applyPulledChanges(changesOf(res.data));
     if (serverHlc !== null) {
-      await LocalDb.execute('UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0', [serverHlc]);
+      await LocalDb.execute(
+        'UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0',
+        [serverHlc],
+      );
     }
     more = truthy(member(res.data, 'has_more')) && truthy(member(res.data, 'next_hlc'));
     if (!more) await publishPullRun();

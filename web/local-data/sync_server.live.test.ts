@@ -64,7 +64,10 @@ async function count(sql: string, params: (string | number)[] = []): Promise<num
 }
 
 async function serverStock(variantId: string): Promise<number> {
-  const res = await api.get<{ data: { quantity: number }[] }>('/inventory', { outlet_id: outletId, variant_id: variantId });
+  const res = await api.get<{ data: { quantity: number }[] }>('/inventory', {
+    outlet_id: outletId,
+    variant_id: variantId,
+  });
   return Number(res.data.data[0]?.quantity);
 }
 
@@ -77,7 +80,10 @@ async function serverSaleIds(): Promise<Set<string>> {
 
 /** Two variants stocked at the outlet on this device. */
 async function stockedVariants(): Promise<string[]> {
-  const rows = await LocalDb.query('SELECT variant_id FROM inventory_items WHERE outlet_id = ? AND quantity > 5 ORDER BY variant_id LIMIT 2', [outletId]);
+  const rows = await LocalDb.query(
+    'SELECT variant_id FROM inventory_items WHERE outlet_id = ? AND quantity > 5 ORDER BY variant_id LIMIT 2',
+    [outletId],
+  );
   expect(rows.length).toBe(2);
   return rows.map((r) => String(r.variant_id));
 }
@@ -134,14 +140,24 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
     expect(useSyncStore.getState().status).toBe('synced');
     for (const sale of [first, second]) {
       expect(await count('SELECT COUNT(*) FROM transactions WHERE id = ? AND is_synced = 1', [sale.id])).toBe(1);
-      expect(await count('SELECT COUNT(*) FROM transaction_items WHERE transaction_id = ?', [sale.id])).toBe(sale.itemIds.length);
+      expect(await count('SELECT COUNT(*) FROM transaction_items WHERE transaction_id = ?', [sale.id])).toBe(
+        sale.itemIds.length,
+      );
       expect(await count('SELECT COUNT(*) FROM payments WHERE id = ?', [sale.paymentId])).toBe(1);
     }
-    expect(await LocalDb.scalar('SELECT quantity FROM inventory_items WHERE variant_id = ? AND outlet_id = ?', [v1, outletId])).toBe(before[0] - 2);
+    expect(
+      await LocalDb.scalar('SELECT quantity FROM inventory_items WHERE variant_id = ? AND outlet_id = ?', [
+        v1,
+        outletId,
+      ]),
+    ).toBe(before[0] - 2);
 
     await use(a);
     await pullChanges();
-    const confirmed = await LocalDb.query('SELECT id, is_synced, hlc_timestamp FROM transactions WHERE id IN (?, ?)', [first.id, second.id]);
+    const confirmed = await LocalDb.query('SELECT id, is_synced, hlc_timestamp FROM transactions WHERE id IN (?, ?)', [
+      first.id,
+      second.id,
+    ]);
     expect(confirmed.map((t) => t.is_synced)).toEqual([1, 1]);
     expect(confirmed.every((t) => typeof t.hlc_timestamp === 'bigint' && t.hlc_timestamp > first.hlc)).toBe(true);
   });
@@ -194,7 +210,11 @@ describe.skipIf(missing !== null)('sync when the server stops in the middle of a
       useConnectivityStore.setState({ isOnline: true, serverReachable: true, isConnected: true });
       await initDeviceClock();
       await runSeeding();
-      const device = { name: 'kasir-3', store, deviceId: String(await LocalDb.scalar("SELECT value FROM device_info WHERE key = 'device_id'")) };
+      const device = {
+        name: 'kasir-3',
+        store,
+        deviceId: String(await LocalDb.scalar("SELECT value FROM device_info WHERE key = 'device_id'")),
+      };
       await use(device);
       const [v1] = await stockedVariants();
       const before = await serverStock(v1);

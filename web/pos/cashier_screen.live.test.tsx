@@ -19,12 +19,14 @@ let store: LocalStore;
 
 beforeAll(async () => {
   // jsdom has no matchMedia; the toast container asks it about reduced motion.
-  window.matchMedia ??= ((query: string) =>
-    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList);
+  window.matchMedia ??= (query: string) =>
+    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList;
   store = await openLocalStore();
   setApiBaseUrl(`http://127.0.0.1:${await freePort()}/api/v1`);
   await insertRows('device_info', [{ key: 'device_id', value: 'dev-1' }]);
-  await insertRows('categories', [{ id: 'c1', org_id: 'org', name: 'Minuman', color: '#0284C7', sort_order: 1, is_active: 1 }]);
+  await insertRows('categories', [
+    { id: 'c1', org_id: 'org', name: 'Minuman', color: '#0284C7', sort_order: 1, is_active: 1 },
+  ]);
   await insertRows('products', [
     { id: 'p1', org_id: 'org', category_id: 'c1', name: 'Kopi Susu', is_active: 1 },
     { id: 'p2', org_id: 'org', category_id: 'c1', name: 'Es Teh', is_active: 1 },
@@ -39,7 +41,12 @@ beforeAll(async () => {
     { id: 'i1', variant_id: 'v1', outlet_id: 'o1', quantity: 10 },
     { id: 'i2', variant_id: 'v2', outlet_id: 'o1', quantity: 1 },
   ]);
-  useAuthStore.setState({ user: { id: 'u1', org_id: 'org', name: 'Sari', role_name: 'Cashier', enabled_modules: ['retail'] }, orgId: 'org', outletId: 'o1', outlets: [{ id: 'o1', code: 'JKT01' }] });
+  useAuthStore.setState({
+    user: { id: 'u1', org_id: 'org', name: 'Sari', role_name: 'Cashier', enabled_modules: ['retail'] },
+    orgId: 'org',
+    outletId: 'o1',
+    outlets: [{ id: 'o1', code: 'JKT01' }],
+  });
   useTaxConfigStore.getState().setConfig({ ppn_rate: 0.11, tax_type: 'ppn' });
   useConnectivityStore.setState({ isOnline: false, isConnected: false });
   useShiftStore.setState({ shift: null, loaded: true });
@@ -75,7 +82,10 @@ describe('the cashier screen offline', () => {
     fireEvent.click(tile('Es Teh'));
     fireEvent.click(tile('Es Teh')); // stock 1: refused
     expect(await screen.findByText('Stok Es Teh habis (1 tersedia)')).toBeTruthy();
-    expect(useCartStore.getState().items.map((l) => [l.name, l.qty])).toEqual([['Kopi Susu', 2], ['Es Teh', 1]]);
+    expect(useCartStore.getState().items.map((l) => [l.name, l.qty])).toEqual([
+      ['Kopi Susu', 2],
+      ['Es Teh', 1],
+    ]);
 
     fireEvent.click(screen.getByText(/^Bayar — /));
     // 41.000 + 11% = 45.510

@@ -71,8 +71,14 @@ export function CashierScreen() {
     }
   }, [autoPayment, draftTxnId, splitResumeTxnId, items.length]);
 
-  const inCart = useCallback((variantId: string) => items.filter((l) => l.variantId === variantId).reduce((s, l) => s + l.qty, 0), [items]);
-  const canIncrement = useCallback((variantId: string) => canAddMore(stock[variantId], inCart(variantId)), [stock, inCart]);
+  const inCart = useCallback(
+    (variantId: string) => items.filter((l) => l.variantId === variantId).reduce((s, l) => s + l.qty, 0),
+    [items],
+  );
+  const canIncrement = useCallback(
+    (variantId: string) => canAddMore(stock[variantId], inCart(variantId)),
+    [stock, inCart],
+  );
 
   const add = (p: PosProduct) => {
     const v = p.variants[0];
@@ -93,10 +99,16 @@ export function CashierScreen() {
   };
 
   const categories = useMemo(
-    () => catalogue.categories.filter((c) => c.is_active !== false && c.is_active !== 0).sort((a, b) => (a.sort_order ?? 0) - (b.sort_order ?? 0)),
+    () =>
+      catalogue.categories
+        .filter((c) => c.is_active !== false && c.is_active !== 0)
+        .sort((a, b) => (a.sort_order ?? 0) - (b.sort_order ?? 0)),
     [catalogue.categories],
   );
-  const shown = useMemo(() => filterProducts(catalogue.products, categoryId, search), [catalogue.products, categoryId, search]);
+  const shown = useMemo(
+    () => filterProducts(catalogue.products, categoryId, search),
+    [catalogue.products, categoryId, search],
+  );
 
   if (checkoutOpen) {
     return (
@@ -114,13 +126,23 @@ export function CashierScreen() {
   return (
     <div className="flex h-full min-h-0 flex-1 flex-col bg-[var(--bg)] text-[var(--text)]" data-screen="pos">
       <header className="flex items-center gap-2 border-b border-[var(--border)] bg-[var(--surface)] px-4 py-2">
-        <button type="button" onClick={() => setScreen('orders')} className="flex items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-1.5 text-sm">
+        <button
+          type="button"
+          onClick={() => setScreen('orders')}
+          className="flex items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-1.5 text-sm"
+        >
           <LayoutGrid size={16} /> Menu
         </button>
         {searchOpen ? (
           <div className="flex flex-1 items-center gap-1 rounded-lg border border-[var(--border-focus)] px-2">
             <Search size={16} className="text-[var(--text3)]" />
-            <input autoFocus value={search} onChange={(e) => setSearch(e.target.value)} placeholder="Cari produk, SKU, barcode..." className="flex-1 bg-transparent py-1.5 text-sm outline-none" />
+            <input
+              autoFocus
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              placeholder="Cari produk, SKU, barcode..."
+              className="flex-1 bg-transparent py-1.5 text-sm outline-none"
+            />
             <button
               type="button"
               aria-label="Tutup pencarian"
@@ -133,22 +155,36 @@ export function CashierScreen() {
             </button>
           </div>
         ) : (
-          <button type="button" onClick={() => setSearchOpen(true)} className="flex flex-1 items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-1.5 text-left text-sm text-[var(--text3)]">
+          <button
+            type="button"
+            onClick={() => setSearchOpen(true)}
+            className="flex flex-1 items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-1.5 text-left text-sm text-[var(--text3)]"
+          >
             <Search size={16} /> Cari produk...
           </button>
         )}
         {fnb && (
-          <button type="button" onClick={() => setScreen('tables')} className="flex items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-1.5 text-sm">
+          <button
+            type="button"
+            onClick={() => setScreen('tables')}
+            className="flex items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-1.5 text-sm"
+          >
             <UtensilsCrossed size={16} /> Manajemen Meja
           </button>
         )}
         <div className="flex items-center gap-2 pl-2">
-          <span className="flex h-8 w-8 items-center justify-center rounded-full bg-[var(--accent)] text-sm font-bold text-white">{(user?.name?.[0] ?? 'U').toUpperCase()}</span>
+          <span className="flex h-8 w-8 items-center justify-center rounded-full bg-[var(--accent)] text-sm font-bold text-white">
+            {(user?.name?.[0] ?? 'U').toUpperCase()}
+          </span>
           <div className="text-xs leading-tight">
             <p className="font-semibold">{user?.name}</p>
             <p className="text-[var(--text3)]">{user?.role_name}</p>
           </div>
-          <button type="button" onClick={logout} className="flex items-center gap-1 rounded-lg px-2 py-1.5 text-sm text-[var(--danger)]">
+          <button
+            type="button"
+            onClick={logout}
+            className="flex items-center gap-1 rounded-lg px-2 py-1.5 text-sm text-[var(--danger)]"
+          >
             <LogOut size={16} /> Keluar
           </button>
         </div>
@@ -157,11 +193,20 @@ export function CashierScreen() {
       <div className="relative flex min-h-0 flex-1">
         <main className="flex min-w-0 flex-1 flex-col">
           <div className="flex gap-2 overflow-x-auto px-4 py-2">
-            <button type="button" onClick={() => setCategoryId(null)} className={`rounded-full px-3 py-1 text-sm ${categoryId === null ? 'bg-[var(--accent)] text-white' : 'bg-[var(--surface)]'}`}>
+            <button
+              type="button"
+              onClick={() => setCategoryId(null)}
+              className={`rounded-full px-3 py-1 text-sm ${categoryId === null ? 'bg-[var(--accent)] text-white' : 'bg-[var(--surface)]'}`}
+            >
               Semua
             </button>
             {categories.map((c) => (
-              <button key={c.id} type="button" onClick={() => setCategoryId(c.id)} className={`flex items-center gap-1 whitespace-nowrap rounded-full px-3 py-1 text-sm ${categoryId === c.id ? 'bg-[var(--accent)] text-white' : 'bg-[var(--surface)]'}`}>
+              <button
+                key={c.id}
+                type="button"
+                onClick={() => setCategoryId(c.id)}
+                className={`flex items-center gap-1 whitespace-nowrap rounded-full px-3 py-1 text-sm ${categoryId === c.id ? 'bg-[var(--accent)] text-white' : 'bg-[var(--surface)]'}`}
+              >
                 <span className="h-2 w-2 rounded-full" style={{ background: c.color ?? '#94A3B8' }} />
                 {c.name}
               </button>
@@ -171,11 +216,18 @@ export function CashierScreen() {
             {loading ? (
               <ProductGridSkeleton />
             ) : shown.length === 0 ? (
-              <p className="py-16 text-center text-sm text-[var(--text3)]">{search.trim() ? `Tidak ditemukan "${search}"` : 'Tidak ada produk'}</p>
+              <p className="py-16 text-center text-sm text-[var(--text3)]">
+                {search.trim() ? `Tidak ditemukan "${search}"` : 'Tidak ada produk'}
+              </p>
             ) : (
               <div className="grid grid-cols-4 gap-3 xl:grid-cols-5 2xl:grid-cols-6">
                 {shown.map((p) => (
-                  <ProductTile key={p.id} product={p} stock={p.variants[0] ? stock[p.variants[0].id] : undefined} onAdd={() => add(p)} />
+                  <ProductTile
+                    key={p.id}
+                    product={p}
+                    stock={p.variants[0] ? stock[p.variants[0].id] : undefined}
+                    onAdd={() => add(p)}
+                  />
                 ))}
               </div>
             )}

@@ -19,9 +19,24 @@ export const pos: FeatureDeclaration = {
     compReport: { page: PlaceholderPage },
   },
   entries: [
-    { id: 'pos', label: 'Kasir (POS)', icon: ShoppingCart, group: 'ops', position: 20, badge: { useCount: useCartItems, look: 'count' } },
+    {
+      id: 'pos',
+      label: 'Kasir (POS)',
+      icon: ShoppingCart,
+      group: 'ops',
+      position: 20,
+      badge: { useCount: useCartItems, look: 'count' },
+    },
     { id: 'orders', label: 'Riwayat Transaksi', icon: Receipt, group: 'ops', position: 30 },
-    { id: 'compReport', label: 'Laporan Complimentary', icon: Gift, roles: HR_ADMIN_ROLES, permission: 'report.view_outlet', group: 'ops', position: 40 },
+    {
+      id: 'compReport',
+      label: 'Laporan Complimentary',
+      icon: Gift,
+      roles: HR_ADMIN_ROLES,
+      permission: 'report.view_outlet',
+      group: 'ops',
+      position: 40,
+    },
   ],
 };
 

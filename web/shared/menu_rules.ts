@@ -87,7 +87,10 @@ export function filterMenu<E extends MenuEntry>(
 }
 
 /** The menu of one signed-in user (or of nobody, when the stored user is unreadable). */
-export function menuForUser<E extends MenuEntry>(user: User | null | undefined, menu: readonly MenuGroup<E>[]): MenuGroup<E>[] {
+export function menuForUser<E extends MenuEntry>(
+  user: User | null | undefined,
+  menu: readonly MenuGroup<E>[],
+): MenuGroup<E>[] {
   return filterMenu(menu, user?.role_name, parsePermissions(user?.permissions), enabledModules(user));
 }
 

@@ -10,7 +10,14 @@ import { useScreenStore } from './screen_store';
 import { type StockMap, useStockMapStore } from './stock_map_store';
 import { useTaxConfigStore } from './tax_config_store';
 
-const SESSION_KEYS = ['quilby_token', 'quilby_refresh', 'quilby_org_id', 'quilby_user', 'quilby_outlet', 'quilby_view_all'];
+const SESSION_KEYS = [
+  'quilby_token',
+  'quilby_refresh',
+  'quilby_org_id',
+  'quilby_user',
+  'quilby_outlet',
+  'quilby_view_all',
+];
 
 function resetSession() {
   localStorage.clear();
@@ -38,7 +45,9 @@ describe('the session and the shared stores', () => {
     useAuthStore.getState().setViewAllOutlets(true);
     useAuthStore.getState().selectOutlet('o');
     localStorage.setItem('quilby_theme', 'dark');
-    useCartStore.getState().addItem({ variantId: 'v', productId: 'p', categoryId: null, name: 'n', variantName: '', price: 1 });
+    useCartStore
+      .getState()
+      .addItem({ variantId: 'v', productId: 'p', categoryId: null, name: 'n', variantName: '', price: 1 });
     useScreenStore.getState().setScreen('reports');
     useAuthStore.getState().logout();
     for (const key of SESSION_KEYS) expect(localStorage.getItem(key)).toBeNull();
@@ -46,7 +55,14 @@ describe('the session and the shared stores', () => {
     expect(useCartStore.getState().items).toEqual([]);
     expect(useScreenStore.getState().screen).toBe('beranda');
     const s = useAuthStore.getState();
-    expect([s.token, s.user, s.orgId, s.outletId, s.viewAllOutlets, s.outlets]).toEqual([null, null, null, null, false, []]);
+    expect([s.token, s.user, s.orgId, s.outletId, s.viewAllOutlets, s.outlets]).toEqual([
+      null,
+      null,
+      null,
+      null,
+      false,
+      [],
+    ]);
   });
 
   describe('switchOutlet', () => {
@@ -64,7 +80,9 @@ describe('the session and the shared stores', () => {
       const first = cloud.data.data[0];
       const localOfO2: StockMap = { 'only-in-local-store': 7, [first.variant_id]: first.quantity + 50 };
       setLocalStockReader(async (outlet) => (outlet === o2 ? localOfO2 : {}));
-      useCartStore.getState().addItem({ variantId: 'v', productId: 'p', categoryId: null, name: 'n', variantName: '', price: 1 });
+      useCartStore
+        .getState()
+        .addItem({ variantId: 'v', productId: 'p', categoryId: null, name: 'n', variantName: '', price: 1 });
       useStockMapStore.getState().setMap({ 'from-the-old-outlet': 3 });
 
       useAuthStore.getState().switchOutlet(o2);

@@ -7,7 +7,5 @@ export const shell: FeatureDeclaration = {
   screens: {
     changelog: { page: PlaceholderPage },
   },
-  entries: [
-    { id: 'changelog', label: 'Apa yang Baru', icon: Sparkles, group: 'settings', position: 80 },
-  ],
+  entries: [{ id: 'changelog', label: 'Apa yang Baru', icon: Sparkles, group: 'settings', position: 80 }],
 };

@@ -38,8 +38,16 @@ export function CompanyCodePinDialog({ onClose, onUnlocked }: { onClose: () => v
   };
 
   return (
-    <div className="fixed inset-0 z-[1000] flex items-center justify-center bg-black/50 p-4" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div role="dialog" aria-modal="true" aria-labelledby="code-pin-title" className="w-full max-w-sm rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl">
+    <div
+      className="fixed inset-0 z-[1000] flex items-center justify-center bg-black/50 p-4"
+      onMouseDown={(e) => e.target === e.currentTarget && onClose()}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="code-pin-title"
+        className="w-full max-w-sm rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
+      >
         <h2 id="code-pin-title" className="text-lg font-semibold">
           Buka Kode Perusahaan
         </h2>
@@ -66,7 +74,11 @@ export function CompanyCodePinDialog({ onClose, onUnlocked }: { onClose: () => v
           </p>
         )}
         <div className="mt-5 flex justify-end gap-2">
-          <button type="button" onClick={onClose} className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)]">
+          <button
+            type="button"
+            onClick={onClose}
+            className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)]"
+          >
             Batal
           </button>
           <button
@@ -78,7 +90,9 @@ export function CompanyCodePinDialog({ onClose, onUnlocked }: { onClose: () => v
             {busy ? 'Memverifikasi…' : 'Buka'}
           </button>
         </div>
-        <p className="mt-4 text-center text-xs text-[var(--text3)]">Kode akan otomatis sembunyi lagi setelah 30 detik.</p>
+        <p className="mt-4 text-center text-xs text-[var(--text3)]">
+          Kode akan otomatis sembunyi lagi setelah 30 detik.
+        </p>
       </div>
     </div>
   );

@@ -25,15 +25,18 @@ export function CompanyCodeReveal({ orgSlug, style }: { orgSlug: string; style?:
   useEffect(() => {
     if (until === 0) return;
     const tick = setInterval(() => setNow(Date.now()), 1_000);
-    const hide = setTimeout(() => {
-      try {
-        sessionStorage.removeItem(UNLOCK_KEY);
-      } catch {
-        // Nothing stored.
-      }
-      setUntil(0);
-      setNow(Date.now());
-    }, Math.max(0, until - Date.now()) + 200);
+    const hide = setTimeout(
+      () => {
+        try {
+          sessionStorage.removeItem(UNLOCK_KEY);
+        } catch {
+          // Nothing stored.
+        }
+        setUntil(0);
+        setNow(Date.now());
+      },
+      Math.max(0, until - Date.now()) + 200,
+    );
     return () => {
       clearInterval(tick);
       clearTimeout(hide);
@@ -66,7 +69,10 @@ export function CompanyCodeReveal({ orgSlug, style }: { orgSlug: string; style?:
         style={style}
         title={`Klik untuk copy · auto-sembunyi dalam ${seconds}s`}
         onClick={() => {
-          void navigator.clipboard?.writeText(orgSlug).then(() => setCopied(true), () => undefined);
+          void navigator.clipboard?.writeText(orgSlug).then(
+            () => setCopied(true),
+            () => undefined,
+          );
         }}
         className="flex w-full items-center gap-2 rounded-lg border border-[var(--accent)] bg-[var(--accent-light)] px-3 py-2 text-xs font-semibold text-[var(--accent)]"
       >

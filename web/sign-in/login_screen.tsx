@@ -26,7 +26,11 @@ export function LoginScreen() {
           )}
           <p className="mt-8 text-center text-sm text-[var(--text2)]">
             Belum punya akun?{' '}
-            <button type="button" onClick={() => setMode('register')} className="font-semibold text-[var(--accent)] hover:underline">
+            <button
+              type="button"
+              onClick={() => setMode('register')}
+              className="font-semibold text-[var(--accent)] hover:underline"
+            >
               Daftar gratis
             </button>
           </p>

@@ -74,10 +74,17 @@ export function PinLoginForm({ onEmail }: { onEmail: () => void }) {
             className="mt-1 w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 py-2.5 text-base focus:border-[var(--accent)] focus:outline-none"
           />
         </label>
-        <button type="submit" className="w-full rounded-lg bg-[var(--accent)] py-2.5 text-sm font-semibold text-white hover:bg-[var(--accent-hover)]">
+        <button
+          type="submit"
+          className="w-full rounded-lg bg-[var(--accent)] py-2.5 text-sm font-semibold text-white hover:bg-[var(--accent-hover)]"
+        >
           Lanjut
         </button>
-        <button type="button" onClick={onEmail} className="w-full text-sm font-medium text-[var(--accent)] hover:underline">
+        <button
+          type="button"
+          onClick={onEmail}
+          className="w-full text-sm font-medium text-[var(--accent)] hover:underline"
+        >
           Login dengan email
         </button>
       </form>

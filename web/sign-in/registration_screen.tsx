@@ -122,8 +122,10 @@ export function RegistrationScreen({ onSignIn }: { onSignIn: () => void }) {
     }
   };
 
-  const secondary = 'flex-1 rounded-lg border border-[var(--border-default)] py-2.5 text-sm font-medium hover:bg-[var(--surface2)]';
-  const primary = 'flex-1 rounded-lg bg-[var(--accent)] py-2.5 text-sm font-semibold text-white hover:bg-[var(--accent-hover)] disabled:opacity-50';
+  const secondary =
+    'flex-1 rounded-lg border border-[var(--border-default)] py-2.5 text-sm font-medium hover:bg-[var(--surface2)]';
+  const primary =
+    'flex-1 rounded-lg bg-[var(--accent)] py-2.5 text-sm font-semibold text-white hover:bg-[var(--accent-hover)] disabled:opacity-50';
 
   return (
     <div className="flex h-screen items-start justify-center overflow-auto bg-[var(--bg)] p-8 text-[var(--text)]">
@@ -148,10 +150,19 @@ export function RegistrationScreen({ onSignIn }: { onSignIn: () => void }) {
           {step === 0 && (
             <>
               <Field label="Nama bisnis *">
-                <input value={form.organization_name} onChange={(e) => set('organization_name')(e.target.value)} placeholder="Kopi Senja" className={inputClass} />
+                <input
+                  value={form.organization_name}
+                  onChange={(e) => set('organization_name')(e.target.value)}
+                  placeholder="Kopi Senja"
+                  className={inputClass}
+                />
               </Field>
               <Field label="Jenis usaha *">
-                <select value={form.industry_type} onChange={(e) => set('industry_type')(e.target.value)} className={inputClass}>
+                <select
+                  value={form.industry_type}
+                  onChange={(e) => set('industry_type')(e.target.value)}
+                  className={inputClass}
+                >
                   {BUSINESS_TYPES.map((t) => (
                     <option key={t.value} value={t.value}>
                       {t.label}
@@ -170,13 +181,29 @@ export function RegistrationScreen({ onSignIn }: { onSignIn: () => void }) {
           {step === 1 && (
             <>
               <Field label="Nama pemilik *">
-                <input value={form.owner_name} onChange={(e) => set('owner_name')(e.target.value)} className={inputClass} />
+                <input
+                  value={form.owner_name}
+                  onChange={(e) => set('owner_name')(e.target.value)}
+                  className={inputClass}
+                />
               </Field>
               <Field label="Email *">
-                <input type="email" value={form.email} onChange={(e) => set('email')(e.target.value)} autoComplete="username" className={inputClass} />
+                <input
+                  type="email"
+                  value={form.email}
+                  onChange={(e) => set('email')(e.target.value)}
+                  autoComplete="username"
+                  className={inputClass}
+                />
               </Field>
               <Field label="Password * (min 8)">
-                <input type="password" value={form.password} onChange={(e) => set('password')(e.target.value)} autoComplete="new-password" className={inputClass} />
+                <input
+                  type="password"
+                  value={form.password}
+                  onChange={(e) => set('password')(e.target.value)}
+                  autoComplete="new-password"
+                  className={inputClass}
+                />
               </Field>
               <Field label={needsOtp ? 'Nomor WhatsApp *' : 'Nomor WhatsApp (opsional)'}>
                 <div className="flex gap-2">
@@ -189,7 +216,11 @@ export function RegistrationScreen({ onSignIn }: { onSignIn: () => void }) {
                     className={inputClass}
                   />
                   {needsOtp && !verified && (
-                    <button type="button" onClick={() => void startVerification()} className="mt-1 shrink-0 rounded-lg bg-[#25D366] px-3 text-sm font-semibold text-white">
+                    <button
+                      type="button"
+                      onClick={() => void startVerification()}
+                      className="mt-1 shrink-0 rounded-lg bg-[#25D366] px-3 text-sm font-semibold text-white"
+                    >
                       Verifikasi
                     </button>
                   )}
@@ -215,20 +246,44 @@ export function RegistrationScreen({ onSignIn }: { onSignIn: () => void }) {
           {step === 2 && (
             <>
               <Field label="Nama outlet *">
-                <input value={form.outlet_name} onChange={(e) => set('outlet_name')(e.target.value)} placeholder="Cabang Purwokerto" className={inputClass} />
+                <input
+                  value={form.outlet_name}
+                  onChange={(e) => set('outlet_name')(e.target.value)}
+                  placeholder="Cabang Purwokerto"
+                  className={inputClass}
+                />
               </Field>
               <Field label="Kota">
-                <input value={form.city} onChange={(e) => set('city')(e.target.value)} placeholder="Opsional" className={inputClass} />
+                <input
+                  value={form.city}
+                  onChange={(e) => set('city')(e.target.value)}
+                  placeholder="Opsional"
+                  className={inputClass}
+                />
               </Field>
               <div className="flex items-start gap-2 text-sm">
-                <input id="reg-agree" type="checkbox" checked={agreed} onChange={(e) => setAgreed(e.target.checked)} className="mt-1" />
+                <input
+                  id="reg-agree"
+                  type="checkbox"
+                  checked={agreed}
+                  onChange={(e) => setAgreed(e.target.checked)}
+                  className="mt-1"
+                />
                 <label htmlFor="reg-agree">Saya menyetujui</label>{' '}
                 <span>
-                  <button type="button" onClick={() => void openExternal(TERMS_URL)} className="font-medium text-[var(--accent)] hover:underline">
+                  <button
+                    type="button"
+                    onClick={() => void openExternal(TERMS_URL)}
+                    className="font-medium text-[var(--accent)] hover:underline"
+                  >
                     Syarat &amp; Ketentuan
                   </button>{' '}
                   dan{' '}
-                  <button type="button" onClick={() => void openExternal(PRIVACY_URL)} className="font-medium text-[var(--accent)] hover:underline">
+                  <button
+                    type="button"
+                    onClick={() => void openExternal(PRIVACY_URL)}
+                    className="font-medium text-[var(--accent)] hover:underline"
+                  >
                     Kebijakan Privasi
                   </button>{' '}
                   Quilby.

@@ -57,7 +57,12 @@ export function WhatsAppVerifyDialog({
       className="fixed inset-0 z-[1000] flex items-center justify-center bg-black/50 p-4"
       onMouseDown={(e) => e.target === e.currentTarget && onClose()}
     >
-      <div role="dialog" aria-modal="true" aria-labelledby="wa-verify-title" className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="wa-verify-title"
+        className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
+      >
         <h2 id="wa-verify-title" className="text-lg font-semibold">
           Verifikasi via WhatsApp
         </h2>
@@ -71,7 +76,10 @@ export function WhatsAppVerifyDialog({
               type="button"
               aria-label="Salin kode"
               onClick={() => {
-                void navigator.clipboard?.writeText(challenge.code).then(() => toast.success('Kode disalin'), () => undefined);
+                void navigator.clipboard?.writeText(challenge.code).then(
+                  () => toast.success('Kode disalin'),
+                  () => undefined,
+                );
               }}
               className="rounded-md p-1 text-[var(--text2)] hover:bg-[var(--surface)]"
             >
@@ -97,7 +105,11 @@ export function WhatsAppVerifyDialog({
         </button>
         <p className="mt-3 text-center text-xs text-[var(--text3)]">Menunggu pesan Anda…</p>
         <div className="mt-4 flex justify-end">
-          <button type="button" onClick={onClose} className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)]">
+          <button
+            type="button"
+            onClick={onClose}
+            className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)]"
+          >
             Tutup
           </button>
         </div>

@@ -1,4 +1,14 @@
-import { AlarmClock, ClipboardList, History, ListChecks, Megaphone, MessageCircle, Repeat, Sparkles, Zap } from 'lucide-react';
+import {
+  AlarmClock,
+  ClipboardList,
+  History,
+  ListChecks,
+  Megaphone,
+  MessageCircle,
+  Repeat,
+  Sparkles,
+  Zap,
+} from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES } from '../shared/menu_rules';
 import { PlaceholderPage } from '../ui/placeholder_page';
@@ -23,7 +33,14 @@ export const team: FeatureDeclaration = {
     autoRules: { page: PlaceholderPage },
   },
   entries: [
-    { id: 'chat', label: 'Chat', icon: MessageCircle, group: 'comms', position: 10, badge: { useCount: useUnreadChats, look: 'unread' } },
+    {
+      id: 'chat',
+      label: 'Chat',
+      icon: MessageCircle,
+      group: 'comms',
+      position: 10,
+      badge: { useCount: useUnreadChats, look: 'unread' },
+    },
     { id: 'quickTasks', label: 'Tugas', icon: ListChecks, group: 'comms', position: 20 },
     { id: 'announcements', label: 'Pengumuman', icon: Megaphone, group: 'comms', position: 30 },
     { id: 'shiftHandover', label: 'Handover', icon: Repeat, group: 'comms', position: 40 },

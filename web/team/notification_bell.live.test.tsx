@@ -46,12 +46,16 @@ async function openPanel() {
 }
 
 beforeAll(async () => {
-  window.matchMedia ??= ((query: string) =>
-    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList);
+  window.matchMedia ??= (query: string) =>
+    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList;
   // A server of its own: other files' approval requests would land in the manager's inbox.
   own = await startServer();
   base = own.apiBaseUrl;
-  [manager, cashier, owner] = await Promise.all([signIn(base, 'manager'), signIn(base, 'cashier'), signIn(base, 'owner')]);
+  [manager, cashier, owner] = await Promise.all([
+    signIn(base, 'manager'),
+    signIn(base, 'cashier'),
+    signIn(base, 'owner'),
+  ]);
 });
 
 afterAll(async () => {
@@ -198,12 +202,18 @@ describe('NotificationBell', () => {
     expect(stored.data.user_id).toBe(cashier.user.id);
     // The requester hears of it.
     const inbox = await call('GET', '/wfm/notifications?limit=30', cashier.access_token);
-    expect(inbox.data.data[0]).toMatchObject({ kind: 'swap_decided', title: 'Tukar shift ditolak', ref_id: swap.data.id });
+    expect(inbox.data.data[0]).toMatchObject({
+      kind: 'swap_decided',
+      title: 'Tukar shift ditolak',
+      ref_id: swap.data.id,
+    });
 
     await openPanel();
     fireEvent.click(within(rowOf('Permintaan tukar shift')).getByText('Tinjau'));
     await until(() => screen.queryByText(/Sudah diputuskan sebelumnya/) !== null, 'the read-only notice');
-    expect(screen.getByText('Status swap: rejected. Sudah diputuskan sebelumnya, tidak bisa diubah lagi.')).toBeTruthy();
+    expect(
+      screen.getByText('Status swap: rejected. Sudah diputuskan sebelumnya, tidak bisa diubah lagi.'),
+    ).toBeTruthy();
     expect(within(modal()).queryByText('Setujui')).toBeNull();
     expect(within(modal()).queryByText('Tolak')).toBeNull();
   });
@@ -229,7 +239,9 @@ describe('NotificationBell', () => {
     await until(() => screen.queryByText('Setujui') !== null, 'the decision buttons');
     fireEvent.click(screen.getByText('Setujui'));
     const confirm = await screen.findByRole('dialog', { name: 'Setujui permintaan tukar?' });
-    expect(confirm.textContent, confirm.textContent ?? '').toContain(`${cashier.user.name} tukar shift 2025-03-04 dengan ${owner.user.name}.`);
+    expect(confirm.textContent, confirm.textContent ?? '').toContain(
+      `${cashier.user.name} tukar shift 2025-03-04 dengan ${owner.user.name}.`,
+    );
     fireEvent.click(within(confirm).getByText('Ya, Setujui'));
     await until(() => screen.queryByRole('dialog', { name: 'Tinjau Tukar Shift' }) === null, 'the modal closed');
     const stored = await call('GET', `/wfm/shift/schedule/${swap.data.id}`, manager.access_token);

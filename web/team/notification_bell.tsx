@@ -175,7 +175,9 @@ export function NotificationBell() {
             )}
           </div>
           <ul className="flex-1 overflow-y-auto">
-            {items.length === 0 && <li className="px-4 py-8 text-center text-sm text-[var(--text3)]">Belum ada notifikasi.</li>}
+            {items.length === 0 && (
+              <li className="px-4 py-8 text-center text-sm text-[var(--text3)]">Belum ada notifikasi.</li>
+            )}
             {items.map((n) => {
               const look = notificationIcon(n.kind);
               const Icon = look.icon;
@@ -196,15 +198,25 @@ export function NotificationBell() {
                     <div className="mt-1 flex flex-wrap items-center gap-2 text-xs text-[var(--text3)]">
                       <span>{formatRelativeTime(n.created_at)}</span>
                       {n.actionable === false && (
-                        <span className="rounded bg-[var(--surface2)] px-1.5 py-0.5 text-[10px] font-semibold">Info</span>
+                        <span className="rounded bg-[var(--surface2)] px-1.5 py-0.5 text-[10px] font-semibold">
+                          Info
+                        </span>
                       )}
                       {!n.read_at && (
-                        <button type="button" onClick={() => void markRead(n)} className="font-semibold text-[var(--text2)] hover:underline">
+                        <button
+                          type="button"
+                          onClick={() => void markRead(n)}
+                          className="font-semibold text-[var(--text2)] hover:underline"
+                        >
                           Sudah baca
                         </button>
                       )}
                       {REVIEWABLE_KINDS.includes(n.kind) && (
-                        <button type="button" onClick={() => review(n)} className="font-semibold text-[var(--accent)] hover:underline">
+                        <button
+                          type="button"
+                          onClick={() => review(n)}
+                          className="font-semibold text-[var(--accent)] hover:underline"
+                        >
                           Tinjau
                         </button>
                       )}

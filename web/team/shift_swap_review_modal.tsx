@@ -99,7 +99,12 @@ export function ShiftSwapReviewModal({
       data-testid="swap-backdrop"
       onMouseDown={(e) => e.target === e.currentTarget && onClose()}
     >
-      <div role="dialog" aria-modal="true" aria-labelledby="swap-review-title" className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="swap-review-title"
+        className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
+      >
         <div className="flex items-start gap-3">
           <div className="flex h-10 w-10 items-center justify-center rounded-full bg-sky-100 text-sky-600">
             <ArrowLeftRight size={20} />
@@ -110,7 +115,12 @@ export function ShiftSwapReviewModal({
             </h2>
             <p className="text-sm text-[var(--text2)]">Keputusan kamu langsung memindahkan shift</p>
           </div>
-          <button type="button" aria-label="Tutup" onClick={onClose} className="rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]">
+          <button
+            type="button"
+            aria-label="Tutup"
+            onClick={onClose}
+            className="rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
+          >
             <X size={18} />
           </button>
         </div>
@@ -141,15 +151,30 @@ export function ShiftSwapReviewModal({
         </div>
 
         <div className="mt-6 flex justify-end gap-2">
-          <button type="button" disabled={deciding} onClick={onClose} className={`${button} text-[var(--text2)] hover:bg-[var(--surface2)]`}>
+          <button
+            type="button"
+            disabled={deciding}
+            onClick={onClose}
+            className={`${button} text-[var(--text2)] hover:bg-[var(--surface2)]`}
+          >
             Tutup
           </button>
           {!loading && shift && pending && (
             <>
-              <button type="button" disabled={deciding} onClick={() => void decide('rejected')} className={`${button} border border-[var(--danger)] text-[var(--danger)]`}>
+              <button
+                type="button"
+                disabled={deciding}
+                onClick={() => void decide('rejected')}
+                className={`${button} border border-[var(--danger)] text-[var(--danger)]`}
+              >
                 Tolak
               </button>
-              <button type="button" disabled={deciding} onClick={() => void decide('approved')} className={`${button} bg-[var(--accent)] text-white`}>
+              <button
+                type="button"
+                disabled={deciding}
+                onClick={() => void decide('approved')}
+                className={`${button} bg-[var(--accent)] text-white`}
+              >
                 Setujui
               </button>
             </>

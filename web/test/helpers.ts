@@ -71,11 +71,7 @@ export function freePort(): Promise<number> {
 /** The timers a schedule test controls; socket and process I/O keep running for real. */
 export const SCHEDULE_TIMERS = {
   toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] as (
-    | 'setTimeout'
-    | 'clearTimeout'
-    | 'setInterval'
-    | 'clearInterval'
-    | 'Date'
+    'setTimeout' | 'clearTimeout' | 'setInterval' | 'clearInterval' | 'Date'
   )[],
 };
 
@@ -91,7 +87,11 @@ export async function syncServerMissing(): Promise<string | null> {
     const owner = await signIn(base, 'owner');
     const res = await fetch(`${base}/sync/register`, {
       method: 'POST',
-      headers: { Authorization: `Bearer ${owner.access_token}`, 'X-Org-ID': owner.user.org_id, 'Content-Type': 'application/json' },
+      headers: {
+        Authorization: `Bearer ${owner.access_token}`,
+        'X-Org-ID': owner.user.org_id,
+        'Content-Type': 'application/json',
+      },
       body: JSON.stringify({ device_name: 'probe', device_type: 'desktop', app_version: '0.2.6' }),
     });
     // Only an absent route skips; any other answer runs the tests, which then say what is wrong.

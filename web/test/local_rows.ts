@@ -8,7 +8,10 @@ export async function insertRows(table: string, rows: Record<string, SqlParam>[]
   await LocalDb.batch(
     rows.map((row) => {
       const columns = Object.keys(row);
-      return [`INSERT INTO ${table} (${columns.join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`, columns.map((c) => row[c])] as Statement;
+      return [
+        `INSERT INTO ${table} (${columns.join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`,
+        columns.map((c) => row[c]),
+      ] as Statement;
     }),
   );
 }
@@ -24,7 +27,13 @@ let serial = 0;
 
 /** One cash sale of `lines` lines (variant ids), with its payment, into the local store and
  *  the outbox. */
-export async function writeTestSale(opts: { orgId: string; outletId: string; userId: string; variants: string[]; price?: number }): Promise<TestSale> {
+export async function writeTestSale(opts: {
+  orgId: string;
+  outletId: string;
+  userId: string;
+  variants: string[];
+  price?: number;
+}): Promise<TestSale> {
   serial += 1;
   const id = crypto.randomUUID();
   const hlc = getClock().now();
@@ -59,7 +68,24 @@ export async function writeTestSale(opts: { orgId: string; outletId: string; use
   const statements: Statement[] = [
     [
       'INSERT INTO transactions (id, org_id, outlet_id, user_id, transaction_number, status, type, subtotal, total, order_type, source, crdt_clock, hlc_timestamp, is_synced, integrity_hash, created_at, completed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)',
-      [id, opts.orgId, opts.outletId, opts.userId, number, 'completed', 'sale', total, total, 'takeaway', 'pos', hlc, hlc, txn.integrity_hash, now, now],
+      [
+        id,
+        opts.orgId,
+        opts.outletId,
+        opts.userId,
+        number,
+        'completed',
+        'sale',
+        total,
+        total,
+        'takeaway',
+        'pos',
+        hlc,
+        hlc,
+        txn.integrity_hash,
+        now,
+        now,
+      ],
     ],
   ];
   opts.variants.forEach((variantId, i) => {
@@ -102,7 +128,16 @@ export async function writeTestSale(opts: { orgId: string; outletId: string; use
 
   const paymentId = crypto.randomUUID();
   const paymentHlc = getClock().now();
-  const payment = { id: paymentId, transaction_id: id, method: 'cash', amount: total, received_amount: total, change_amount: 0, status: 'completed', created_at: now };
+  const payment = {
+    id: paymentId,
+    transaction_id: id,
+    method: 'cash',
+    amount: total,
+    received_amount: total,
+    change_amount: 0,
+    status: 'completed',
+    created_at: now,
+  };
   await LocalDb.tx([
     [
       'INSERT INTO payments (id, transaction_id, method, amount, received_amount, change_amount, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)',

@@ -44,43 +44,43 @@ function ConfirmModalView({ options, answer }: { options: ConfirmModalOptions; a
       panelClassName="overflow-hidden"
       onDismiss={() => answer(false)}
     >
-        <div className={`h-1.5 ${tone.bar}`} />
-        <div className="flex gap-4 p-6">
-          <div className={`flex h-11 w-11 shrink-0 items-center justify-center rounded-full ${tone.icon}`}>
-            <Icon size={22} />
-          </div>
-          <div className="min-w-0 flex-1">
-            <h2 id="confirm-modal-title" className="text-lg font-semibold">
-              {options.title}
-            </h2>
-            {options.message && <p className="mt-1 whitespace-pre-line text-sm text-[var(--text2)]">{options.message}</p>}
-          </div>
-          <button
-            type="button"
-            aria-label="Tutup"
-            onClick={() => answer(false)}
-            className="self-start rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
-          >
-            <X size={18} />
-          </button>
+      <div className={`h-1.5 ${tone.bar}`} />
+      <div className="flex gap-4 p-6">
+        <div className={`flex h-11 w-11 shrink-0 items-center justify-center rounded-full ${tone.icon}`}>
+          <Icon size={22} />
         </div>
-        <div className="flex justify-end gap-2 bg-[var(--surface2)] px-6 py-4">
-          <button
-            type="button"
-            onClick={() => answer(false)}
-            className="rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-4 py-2 text-sm font-medium"
-          >
-            {options.cancelText ?? 'Batal'}
-          </button>
-          <button
-            ref={confirmRef}
-            type="button"
-            onClick={() => answer(true)}
-            className={`rounded-lg px-4 py-2 text-sm font-semibold text-white ${tone.button}`}
-          >
-            {options.confirmText ?? 'Ya, Lanjutkan'}
-          </button>
+        <div className="min-w-0 flex-1">
+          <h2 id="confirm-modal-title" className="text-lg font-semibold">
+            {options.title}
+          </h2>
+          {options.message && <p className="mt-1 whitespace-pre-line text-sm text-[var(--text2)]">{options.message}</p>}
         </div>
+        <button
+          type="button"
+          aria-label="Tutup"
+          onClick={() => answer(false)}
+          className="self-start rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
+        >
+          <X size={18} />
+        </button>
+      </div>
+      <div className="flex justify-end gap-2 bg-[var(--surface2)] px-6 py-4">
+        <button
+          type="button"
+          onClick={() => answer(false)}
+          className="rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-4 py-2 text-sm font-medium"
+        >
+          {options.cancelText ?? 'Batal'}
+        </button>
+        <button
+          ref={confirmRef}
+          type="button"
+          onClick={() => answer(true)}
+          className={`rounded-lg px-4 py-2 text-sm font-semibold text-white ${tone.button}`}
+        >
+          {options.confirmText ?? 'Ya, Lanjutkan'}
+        </button>
+      </div>
     </ModalFrame>
   );
 }

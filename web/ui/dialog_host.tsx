@@ -58,73 +58,88 @@ function DialogView({ request }: { request: DialogRequest }) {
     (error ? 'border-[var(--danger)]' : 'border-[var(--border-default)]');
 
   return (
-    <ModalFrame labelledBy="dialog-host-title" backdropTestId="dialog-backdrop" panelClassName="p-6" onDismiss={cancel} onKeyDown={onKeyDown}>
-        <div className="flex items-start gap-3">
-          {danger && (
-            <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-[var(--bg-danger)] text-[var(--danger)]">
-              <AlertTriangle size={20} />
-            </div>
-          )}
-          <div className="min-w-0 flex-1">
-            <h2 id="dialog-host-title" className="text-base font-semibold">
-              {options.title}
-            </h2>
-            {options.message && <p className="mt-1 whitespace-pre-line text-sm text-[var(--text2)]">{options.message}</p>}
-          </div>
-          <button type="button" aria-label="Tutup" onClick={cancel} className="rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]">
-            <X size={18} />
-          </button>
-        </div>
-        {promptOptions && (
-          <div className="mt-4">
-            {promptOptions.multiline ? (
-              <textarea
-                ref={fieldRef}
-                rows={3}
-                value={text}
-                placeholder={promptOptions.placeholder}
-                maxLength={promptOptions.maxLength ?? 500}
-                aria-invalid={error ? true : undefined}
-                onChange={(e) => {
-                  setText(e.target.value);
-                  setError(null);
-                }}
-                className={fieldClass}
-              />
-            ) : (
-              <input
-                ref={fieldRef}
-                value={text}
-                placeholder={promptOptions.placeholder}
-                maxLength={promptOptions.maxLength ?? 500}
-                aria-invalid={error ? true : undefined}
-                onChange={(e) => {
-                  setText(e.target.value);
-                  setError(null);
-                }}
-                className={fieldClass}
-              />
-            )}
-            {error && (
-              <p role="alert" className="mt-1 text-xs text-[var(--danger)]">
-                {error}
-              </p>
-            )}
+    <ModalFrame
+      labelledBy="dialog-host-title"
+      backdropTestId="dialog-backdrop"
+      panelClassName="p-6"
+      onDismiss={cancel}
+      onKeyDown={onKeyDown}
+    >
+      <div className="flex items-start gap-3">
+        {danger && (
+          <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-[var(--bg-danger)] text-[var(--danger)]">
+            <AlertTriangle size={20} />
           </div>
         )}
-        <div className="mt-6 flex justify-end gap-2">
-          <button type="button" onClick={cancel} className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)]">
-            {options.cancelLabel ?? 'Batal'}
-          </button>
-          <button
-            ref={confirmRef}
-            type="button"
-            onClick={confirm}
-            className={`rounded-lg px-4 py-2 text-sm font-semibold text-white ${danger ? 'bg-[var(--danger)] hover:brightness-95' : 'bg-[var(--accent)] hover:bg-[var(--accent-hover)]'}`}
-          >
-            {confirmLabel}
-          </button>
+        <div className="min-w-0 flex-1">
+          <h2 id="dialog-host-title" className="text-base font-semibold">
+            {options.title}
+          </h2>
+          {options.message && <p className="mt-1 whitespace-pre-line text-sm text-[var(--text2)]">{options.message}</p>}
         </div>
+        <button
+          type="button"
+          aria-label="Tutup"
+          onClick={cancel}
+          className="rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
+        >
+          <X size={18} />
+        </button>
+      </div>
+      {promptOptions && (
+        <div className="mt-4">
+          {promptOptions.multiline ? (
+            <textarea
+              ref={fieldRef}
+              rows={3}
+              value={text}
+              placeholder={promptOptions.placeholder}
+              maxLength={promptOptions.maxLength ?? 500}
+              aria-invalid={error ? true : undefined}
+              onChange={(e) => {
+                setText(e.target.value);
+                setError(null);
+              }}
+              className={fieldClass}
+            />
+          ) : (
+            <input
+              ref={fieldRef}
+              value={text}
+              placeholder={promptOptions.placeholder}
+              maxLength={promptOptions.maxLength ?? 500}
+              aria-invalid={error ? true : undefined}
+              onChange={(e) => {
+                setText(e.target.value);
+                setError(null);
+              }}
+              className={fieldClass}
+            />
+          )}
+          {error && (
+            <p role="alert" className="mt-1 text-xs text-[var(--danger)]">
+              {error}
+            </p>
+          )}
+        </div>
+      )}
+      <div className="mt-6 flex justify-end gap-2">
+        <button
+          type="button"
+          onClick={cancel}
+          className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)]"
+        >
+          {options.cancelLabel ?? 'Batal'}
+        </button>
+        <button
+          ref={confirmRef}
+          type="button"
+          onClick={confirm}
+          className={`rounded-lg px-4 py-2 text-sm font-semibold text-white ${danger ? 'bg-[var(--danger)] hover:brightness-95' : 'bg-[var(--accent)] hover:bg-[var(--accent-hover)]'}`}
+        >
+          {confirmLabel}
+        </button>
+      </div>
     </ModalFrame>
   );
 }

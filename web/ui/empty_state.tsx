@@ -48,7 +48,10 @@ export function EmptyState({
     </button>
   );
   return (
-    <div style={{ minHeight }} className={`flex flex-col items-center justify-center gap-3 rounded-2xl p-8 text-center ${TONES[tone]}`}>
+    <div
+      style={{ minHeight }}
+      className={`flex flex-col items-center justify-center gap-3 rounded-2xl p-8 text-center ${TONES[tone]}`}
+    >
       <div className="text-[var(--text3)]">{icon ?? <Inbox size={48} />}</div>
       <h3 className="text-lg font-semibold text-[var(--text)]">{title}</h3>
       {description && <p className="max-w-md text-sm text-[var(--text2)]">{description}</p>}

@@ -53,7 +53,12 @@ export function HelpPopover({
     const card = cardRef.current?.getBoundingClientRect();
     if (!icon || !card) return;
     setPlacement(
-      placeCard(icon, { width: card.width, height: card.height }, { width: window.innerWidth, height: window.innerHeight }, align),
+      placeCard(
+        icon,
+        { width: card.width, height: card.height },
+        { width: window.innerWidth, height: window.innerHeight },
+        align,
+      ),
     );
   }, [align]);
 
@@ -109,13 +114,20 @@ export function HelpPopover({
           >
             <div className="mb-1 flex items-start justify-between gap-2">
               <p className="font-semibold">{title}</p>
-              <button type="button" aria-label="Tutup" onClick={() => setOpen(false)} className="rounded p-0.5 text-[var(--text3)] hover:bg-[var(--surface2)]">
+              <button
+                type="button"
+                aria-label="Tutup"
+                onClick={() => setOpen(false)}
+                className="rounded p-0.5 text-[var(--text3)] hover:bg-[var(--surface2)]"
+              >
                 <X size={14} />
               </button>
             </div>
             <div className="text-[var(--text2)]">{children}</div>
             {formula && (
-              <div className="mt-2 rounded-lg bg-[var(--surface2)] px-2 py-1.5 font-mono text-xs text-[var(--text)]">{formula}</div>
+              <div className="mt-2 rounded-lg bg-[var(--surface2)] px-2 py-1.5 font-mono text-xs text-[var(--text)]">
+                {formula}
+              </div>
             )}
           </div>,
           document.body,

@@ -49,7 +49,11 @@ export function LastSyncBadge({
     );
   }
   return (
-    <span title={tooltip} data-tone={tone} className={`inline-flex items-center gap-1 rounded-full px-2 py-0.5 text-xs font-medium ${TONE[tone]}`}>
+    <span
+      title={tooltip}
+      data-tone={tone}
+      className={`inline-flex items-center gap-1 rounded-full px-2 py-0.5 text-xs font-medium ${TONE[tone]}`}
+    >
       {isConnected ? <Cloud size={12} /> : <CloudOff size={12} />}
       {label}
     </span>

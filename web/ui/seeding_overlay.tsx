@@ -23,14 +23,19 @@ export function SeedingOverlay({ state }: { state: SeedingView }) {
   const percent = seedingPercent(state.step, state.total);
   return (
     <div className="fixed inset-0 z-[2000] flex items-center justify-center bg-slate-950/70 p-6 backdrop-blur-sm">
-      <div role={state.error ? 'alertdialog' : 'status'} className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl">
+      <div
+        role={state.error ? 'alertdialog' : 'status'}
+        className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
+      >
         {state.error ? (
           <>
             <div className="flex items-center gap-3">
               <TriangleAlert className="text-[var(--danger)]" />
               <h2 className="text-lg font-semibold">Gagal Menyiapkan Data</h2>
             </div>
-            <pre className="mt-3 max-h-48 overflow-auto whitespace-pre-wrap rounded-lg bg-[var(--surface2)] p-3 text-xs">{state.error}</pre>
+            <pre className="mt-3 max-h-48 overflow-auto whitespace-pre-wrap rounded-lg bg-[var(--surface2)] p-3 text-xs">
+              {state.error}
+            </pre>
             <div className="mt-4 flex justify-end gap-2">
               <button
                 type="button"

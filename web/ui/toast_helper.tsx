@@ -72,7 +72,12 @@ export function showToast(message: string, options: ShowToastOptions = {}): stri
             </button>
           )}
         </div>
-        <button type="button" aria-label="Tutup" onClick={() => toast.dismiss(t.id)} className="shrink-0 rounded p-0.5 text-[var(--text3)] hover:bg-[var(--surface2)]">
+        <button
+          type="button"
+          aria-label="Tutup"
+          onClick={() => toast.dismiss(t.id)}
+          className="shrink-0 rounded p-0.5 text-[var(--text3)] hover:bg-[var(--surface2)]"
+        >
           <X size={16} />
         </button>
       </div>

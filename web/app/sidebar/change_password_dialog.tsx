@@ -43,27 +43,57 @@ export function ChangePasswordDialog({ onClose }: { onClose: () => void }) {
       className="fixed inset-0 z-[1000] flex items-center justify-center bg-black/50 p-4"
       onMouseDown={(e) => !saving && e.target === e.currentTarget && onClose()}
     >
-      <div role="dialog" aria-modal="true" aria-labelledby="change-password-title" className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="change-password-title"
+        className="w-full max-w-md rounded-2xl bg-[var(--surface)] p-6 text-[var(--text)] shadow-2xl"
+      >
         <h2 id="change-password-title" className="text-lg font-semibold">
           Ganti Password
         </h2>
-        <p className="mt-1 text-sm text-[var(--text2)]">Untuk login web &amp; desktop dengan email. PIN mobile/POS terpisah.</p>
+        <p className="mt-1 text-sm text-[var(--text2)]">
+          Untuk login web &amp; desktop dengan email. PIN mobile/POS terpisah.
+        </p>
         <div className="mt-4 space-y-3">
           <label className="block text-sm font-medium">
             Password Lama *
-            <input type="password" autoComplete="current-password" value={current} onChange={(e) => setCurrent(e.target.value)} className={field} />
+            <input
+              type="password"
+              autoComplete="current-password"
+              value={current}
+              onChange={(e) => setCurrent(e.target.value)}
+              className={field}
+            />
           </label>
           <label className="block text-sm font-medium">
             Password Baru (min 8 karakter) *
-            <input type="password" autoComplete="new-password" value={fresh} onChange={(e) => setFresh(e.target.value)} className={field} />
+            <input
+              type="password"
+              autoComplete="new-password"
+              value={fresh}
+              onChange={(e) => setFresh(e.target.value)}
+              className={field}
+            />
           </label>
           <label className="block text-sm font-medium">
             Konfirmasi Password Baru *
-            <input type="password" autoComplete="new-password" value={confirm} onChange={(e) => setConfirm(e.target.value)} className={field} />
+            <input
+              type="password"
+              autoComplete="new-password"
+              value={confirm}
+              onChange={(e) => setConfirm(e.target.value)}
+              className={field}
+            />
           </label>
         </div>
         <div className="mt-6 flex justify-end gap-2">
-          <button type="button" disabled={saving} onClick={onClose} className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)] disabled:opacity-50">
+          <button
+            type="button"
+            disabled={saving}
+            onClick={onClose}
+            className="rounded-lg px-4 py-2 text-sm font-medium text-[var(--text2)] hover:bg-[var(--surface2)] disabled:opacity-50"
+          >
             Batal
           </button>
           <button

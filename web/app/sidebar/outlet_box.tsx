@@ -58,7 +58,10 @@ export function OutletBox() {
 
   if (!canViewAllOutlets(user)) {
     return (
-      <div className="mx-3 flex items-center gap-2 rounded-lg border border-[var(--border)] px-3 py-2 text-sm" data-testid="outlet-box">
+      <div
+        className="mx-3 flex items-center gap-2 rounded-lg border border-[var(--border)] px-3 py-2 text-sm"
+        data-testid="outlet-box"
+      >
         <span className="min-w-0 flex-1 truncate font-medium">{name}</span>
         {code && <CodeChip code={code} />}
       </div>
@@ -78,7 +81,10 @@ export function OutletBox() {
         {outlets.length > 1 && <ChevronDown size={14} className="shrink-0 text-[var(--text3)]" />}
       </button>
       {open && (
-        <ul role="listbox" className="absolute left-0 right-0 top-full z-50 mt-1 max-h-72 overflow-auto rounded-lg border border-[var(--border)] bg-[var(--surface)] py-1 shadow-xl">
+        <ul
+          role="listbox"
+          className="absolute left-0 right-0 top-full z-50 mt-1 max-h-72 overflow-auto rounded-lg border border-[var(--border)] bg-[var(--surface)] py-1 shadow-xl"
+        >
           <li>
             <button
               type="button"

@@ -33,9 +33,19 @@ function Badge({ entry, collapsed, count }: { entry: MenuEntryDeclaration; colla
     if (collapsed) return null;
     return <span className="rounded-full bg-[var(--accent)] px-1.5 text-[10px] font-bold text-white">{count}</span>;
   }
-  if (collapsed) return <span aria-label={`${count} pesan belum dibaca`} className="absolute right-2 top-1.5 h-2 w-2 rounded-full bg-[var(--danger)]" />;
+  if (collapsed)
+    return (
+      <span
+        aria-label={`${count} pesan belum dibaca`}
+        className="absolute right-2 top-1.5 h-2 w-2 rounded-full bg-[var(--danger)]"
+      />
+    );
   return (
-    <span title={`${count} pesan belum dibaca`} data-testid="unread-badge" className="rounded-full bg-[var(--danger)] px-1.5 text-[10px] font-bold text-white">
+    <span
+      title={`${count} pesan belum dibaca`}
+      data-testid="unread-badge"
+      className="rounded-full bg-[var(--danger)] px-1.5 text-[10px] font-bold text-white"
+    >
       {count > 99 ? '99+' : count}
     </span>
   );
@@ -74,7 +84,8 @@ export function Sidebar() {
     });
 
   const name = typeof user?.name === 'string' && user.name !== '' ? user.name : '';
-  const subtitle = (typeof user?.role_name === 'string' && user.role_name) || (typeof user?.email === 'string' && user.email) || '—';
+  const subtitle =
+    (typeof user?.role_name === 'string' && user.role_name) || (typeof user?.email === 'string' && user.email) || '—';
   const hasEmail = typeof user?.email === 'string' && user.email !== '';
 
   return (

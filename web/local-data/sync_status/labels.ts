@@ -43,7 +43,8 @@ export interface SyncButtonState {
 
 /** The first rule that holds decides the button. */
 export function syncButtonState(isConnected: boolean, status: SyncStatus, pending: number): SyncButtonState {
-  if (!isConnected || status === 'offline') return { tone: 'grey', label: pending > 0 ? `Offline (${pending})` : 'Offline', icon: 'offline' };
+  if (!isConnected || status === 'offline')
+    return { tone: 'grey', label: pending > 0 ? `Offline (${pending})` : 'Offline', icon: 'offline' };
   if (status === 'error') return { tone: 'red', label: 'Error', icon: 'alert' };
   if (status === 'pushing') return { tone: 'blue', label: 'Mengunggah...', icon: 'spinning' };
   if (status === 'pulling') return { tone: 'blue', label: 'Mengunduh...', icon: 'spinning' };

@@ -43,22 +43,35 @@ export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: 
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div role="dialog" aria-modal="true" aria-labelledby="sync-conflict-title" className="flex max-h-[85vh] w-full max-w-xl flex-col rounded-xl bg-[var(--surface)] text-[var(--text)] shadow-xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="sync-conflict-title"
+        className="flex max-h-[85vh] w-full max-w-xl flex-col rounded-xl bg-[var(--surface)] text-[var(--text)] shadow-xl"
+      >
         <div className="flex items-start gap-3 border-b border-[var(--border)] px-5 py-4">
           <TriangleAlert size={20} className="mt-0.5 shrink-0 text-[var(--danger)]" />
           <div className="min-w-0 flex-1">
             <h2 id="sync-conflict-title" className="text-base font-semibold">
               Konflik Sinkronisasi
             </h2>
-            <p className="text-xs text-[var(--text2)]">{rejected} perubahan ditolak server karena LWW (Last-Writer-Wins)</p>
+            <p className="text-xs text-[var(--text2)]">
+              {rejected} perubahan ditolak server karena LWW (Last-Writer-Wins)
+            </p>
           </div>
-          <button type="button" aria-label="Tutup" onClick={onClose} className="rounded p-1 text-[var(--text3)] hover:bg-[var(--surface2)]">
+          <button
+            type="button"
+            aria-label="Tutup"
+            onClick={onClose}
+            className="rounded p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
+          >
             <X size={16} />
           </button>
         </div>
         <p className="mx-5 mt-4 rounded-lg border border-[var(--border-warning)] bg-[var(--bg-warning)] p-3 text-xs text-[var(--fg-warning)]">
-          Server mempertahankan versi terbaru berdasarkan jam logical (HLC). Edit offline Anda sudah dibatalkan — data di layar sekarang adalah versi server. Bila
-          Anda masih ingin mengubah, edit ulang record sekarang setelah verifikasi.
+          Server mempertahankan versi terbaru berdasarkan jam logical (HLC). Edit offline Anda sudah dibatalkan — data
+          di layar sekarang adalah versi server. Bila Anda masih ingin mengubah, edit ulang record sekarang setelah
+          verifikasi.
         </p>
         <div className="min-h-0 flex-1 overflow-y-auto px-5 py-3">
           {conflicts.length === 0 ? (
@@ -66,10 +79,15 @@ export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: 
           ) : (
             <ul className="space-y-2">
               {conflicts.map((c, i) => (
-                <li key={`${c.table_name}:${c.record_id}:${c.rejectedAt}:${i}`} data-testid="sync-conflict-item" className="flex items-start gap-3 rounded-lg border border-[var(--border)] p-3">
+                <li
+                  key={`${c.table_name}:${c.record_id}:${c.rejectedAt}:${i}`}
+                  data-testid="sync-conflict-item"
+                  className="flex items-start gap-3 rounded-lg border border-[var(--border)] p-3"
+                >
                   <div className="min-w-0 flex-1 text-sm">
                     <p className="font-medium">
-                      {tableLabel(c.table_name)} <span className="font-mono text-xs text-[var(--text3)]">{c.record_id.slice(0, 8)}</span>
+                      {tableLabel(c.table_name)}{' '}
+                      <span className="font-mono text-xs text-[var(--text3)]">{c.record_id.slice(0, 8)}</span>
                     </p>
                     <p className="text-xs text-[var(--text2)]">{c.reason || 'Tidak ada alasan dari server'}</p>
                     <p className="text-xs text-[var(--text3)]">
@@ -102,11 +120,19 @@ export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: 
             {reloading ? 'Memuat...' : 'Muat Ulang Data'}
           </button>
           {conflicts.length > 0 && (
-            <button type="button" onClick={clearAll} className="rounded-md border border-[var(--border-danger)] px-3 py-1.5 text-sm text-[var(--fg-danger)] hover:bg-[var(--bg-danger)]">
+            <button
+              type="button"
+              onClick={clearAll}
+              className="rounded-md border border-[var(--border-danger)] px-3 py-1.5 text-sm text-[var(--fg-danger)] hover:bg-[var(--bg-danger)]"
+            >
               Bersihkan Semua
             </button>
           )}
-          <button type="button" onClick={onClose} className="rounded-md bg-[var(--accent)] px-3 py-1.5 text-sm font-medium text-white hover:bg-[var(--accent-hover)]">
+          <button
+            type="button"
+            onClick={onClose}
+            className="rounded-md bg-[var(--accent)] px-3 py-1.5 text-sm font-medium text-white hover:bg-[var(--accent-hover)]"
+          >
             Tutup
           </button>
         </div>

@@ -87,14 +87,21 @@ export function SyncStatusWidget() {
         <StatusIcon icon={state.icon} />
         <span className="truncate">{state.label}</span>
         {rejected > 0 && (
-          <span data-testid="sync-rejected-badge" className="absolute -right-1.5 -top-1.5 min-w-[18px] rounded-full bg-[var(--danger)] px-1 text-center text-[10px] font-bold leading-[18px] text-white">
+          <span
+            data-testid="sync-rejected-badge"
+            className="absolute -right-1.5 -top-1.5 min-w-[18px] rounded-full bg-[var(--danger)] px-1 text-center text-[10px] font-bold leading-[18px] text-white"
+          >
             {badgeCount(rejected)}
           </span>
         )}
       </button>
 
       {open && (
-        <div role="dialog" aria-label="Status sinkronisasi" className="absolute bottom-0 left-full z-50 ml-2 w-80 rounded-xl border border-[var(--border)] bg-[var(--surface)] p-4 text-sm text-[var(--text)] shadow-xl">
+        <div
+          role="dialog"
+          aria-label="Status sinkronisasi"
+          className="absolute bottom-0 left-full z-50 ml-2 w-80 rounded-xl border border-[var(--border)] bg-[var(--surface)] p-4 text-sm text-[var(--text)] shadow-xl"
+        >
           <dl className="space-y-1.5">
             <div className="flex justify-between gap-3">
               <dt className="text-[var(--text2)]">Device</dt>
@@ -110,12 +117,19 @@ export function SyncStatusWidget() {
             </div>
           </dl>
 
-          {errorMessage && <p className="mt-3 rounded-lg border border-[var(--border-danger)] bg-[var(--bg-danger)] p-2 text-xs text-[var(--fg-danger)]">{errorMessage}</p>}
+          {errorMessage && (
+            <p className="mt-3 rounded-lg border border-[var(--border-danger)] bg-[var(--bg-danger)] p-2 text-xs text-[var(--fg-danger)]">
+              {errorMessage}
+            </p>
+          )}
 
           {rejected > 0 && (
             <div className="mt-3 rounded-lg border border-[var(--border-danger)] bg-[var(--bg-danger)] p-2 text-xs">
               <p className="font-semibold text-[var(--fg-danger)]">{rejected} perubahan ditolak</p>
-              <p className="mt-1 text-[var(--text2)]">Server punya versi lebih baru. Edit offline Anda dibatalkan — data di layar sudah diperbarui dengan versi server.</p>
+              <p className="mt-1 text-[var(--text2)]">
+                Server punya versi lebih baru. Edit offline Anda dibatalkan — data di layar sudah diperbarui dengan
+                versi server.
+              </p>
               <ul className="mt-2 space-y-0.5 font-mono text-[11px] text-[var(--text2)]">
                 {conflicts.slice(0, PREVIEWED_CONFLICTS).map((c, i) => (
                   <li key={`${c.table_name}:${c.record_id}:${i}`} className="truncate">
@@ -123,7 +137,9 @@ export function SyncStatusWidget() {
                   </li>
                 ))}
               </ul>
-              {conflicts.length > PREVIEWED_CONFLICTS && <p className="mt-1 text-[var(--text3)]">...dan {conflicts.length - PREVIEWED_CONFLICTS} lainnya</p>}
+              {conflicts.length > PREVIEWED_CONFLICTS && (
+                <p className="mt-1 text-[var(--text3)]">...dan {conflicts.length - PREVIEWED_CONFLICTS} lainnya</p>
+              )}
               <div className="mt-2 flex gap-2">
                 <button
                   type="button"

@@ -8,7 +8,15 @@ import { formatCurrency } from '../../ui/money_format';
 import { errorMessage, serverError } from '../api_errors';
 import { lineTotal } from './cart_math';
 import { foodServiceOn } from './fnb';
-import { addKitchenItems, type DiningTableChoice, loadOrderTables, loadRunningOrder, removeKitchenItem, type RunningLine, sendToKitchen } from './kitchen_api';
+import {
+  addKitchenItems,
+  type DiningTableChoice,
+  loadOrderTables,
+  loadRunningOrder,
+  removeKitchenItem,
+  type RunningLine,
+  sendToKitchen,
+} from './kitchen_api';
 import { QuantityInput } from './quantity_input';
 
 interface Props {
@@ -22,7 +30,15 @@ const ORDER_TYPES: { id: OrderType; label: string; Icon: typeof UtensilsCrossed 
   { id: 'delivery', label: 'Delivery', Icon: Bike },
 ];
 
-function CartLine({ item, editMode, canIncrement }: { item: CartItem; editMode: boolean; canIncrement(id: string): boolean }) {
+function CartLine({
+  item,
+  editMode,
+  canIncrement,
+}: {
+  item: CartItem;
+  editMode: boolean;
+  canIncrement(id: string): boolean;
+}) {
   const updateQty = useCartStore((s) => s.updateQty);
   return (
     <div className="flex items-center gap-2 border-b border-[var(--border)] py-2 text-sm" data-testid="cart-line">
@@ -31,14 +47,23 @@ function CartLine({ item, editMode, canIncrement }: { item: CartItem; editMode: 
         {item.variantName && <p className="truncate text-xs text-[var(--text3)]">{item.variantName}</p>}
         <p className="text-xs text-[var(--text2)]">{formatCurrency(lineTotal(item.price, item.qty))}</p>
       </div>
-      <button type="button" aria-label="Kurangi" onClick={() => updateQty(item.variantId, item.qty - 1)} className="rounded-md border border-[var(--border-default)] p-1">
+      <button
+        type="button"
+        aria-label="Kurangi"
+        onClick={() => updateQty(item.variantId, item.qty - 1)}
+        className="rounded-md border border-[var(--border-default)] p-1"
+      >
         {item.qty <= 1 ? <Trash2 size={14} /> : <Minus size={14} />}
       </button>
       <QuantityInput qty={item.qty} onChange={(q) => updateQty(item.variantId, q)} />
       <button
         type="button"
         aria-label="Tambah"
-        onClick={() => (canIncrement(item.variantId) ? updateQty(item.variantId, item.qty + 1) : toast.error(editMode ? 'Stok habis' : 'Stok tidak cukup'))}
+        onClick={() =>
+          canIncrement(item.variantId)
+            ? updateQty(item.variantId, item.qty + 1)
+            : toast.error(editMode ? 'Stok habis' : 'Stok tidak cukup')
+        }
         className="rounded-md border border-[var(--border-default)] p-1"
       >
         <Plus size={14} />
@@ -68,7 +93,12 @@ function TablePicker({ outletId, onPick }: { outletId: string | null; onPick(t: 
       ) : (
         <div className="grid max-h-32 grid-cols-3 gap-1 overflow-auto">
           {tables.map((t) => (
-            <button key={t.id} type="button" onClick={() => onPick(t)} className="rounded-lg border border-[var(--border-default)] p-1 text-left text-xs">
+            <button
+              key={t.id}
+              type="button"
+              onClick={() => onPick(t)}
+              className="rounded-lg border border-[var(--border-default)] p-1 text-left text-xs"
+            >
               <span className="block font-semibold">{t.table_number}</span>
               <span className="block text-[var(--text3)]">
                 {t.location ?? ''} · {t.capacity ?? 0} kursi
@@ -129,7 +159,14 @@ export function CartPanel({ canIncrement, onPay }: Props) {
         cart.clear();
         toast.success('Item tambahan dikirim ke dapur!', { duration: 3000 });
       } else if (cart.tableId) {
-        const number = await sendToKitchen({ outletId, tableId: cart.tableId, guestCount: cart.guestCount, customerId: cart.customerId, notes: cart.notes, items: cart.items });
+        const number = await sendToKitchen({
+          outletId,
+          tableId: cart.tableId,
+          guestCount: cart.guestCount,
+          customerId: cart.customerId,
+          notes: cart.notes,
+          items: cart.items,
+        });
         deduct();
         cart.clear();
         toast.success(`Pesanan dikirim ke dapur! ${number}`, { duration: 3000 });
@@ -155,16 +192,22 @@ export function CartPanel({ canIncrement, onPay }: Props) {
     }
   };
 
-  const lines = cart.items.map((item) => <CartLine key={item.variantId} item={item} editMode={editMode} canIncrement={canIncrement} />);
+  const lines = cart.items.map((item) => (
+    <CartLine key={item.variantId} item={item} editMode={editMode} canIncrement={canIncrement} />
+  ));
 
   return (
-    <aside className="flex h-full w-[360px] shrink-0 flex-col border-l border-[var(--border)] bg-[var(--surface)]" data-testid="cart-panel">
+    <aside
+      className="flex h-full w-[360px] shrink-0 flex-col border-l border-[var(--border)] bg-[var(--surface)]"
+      data-testid="cart-panel"
+    >
       {editMode ? (
         <div className="flex items-start justify-between border-b border-[var(--border)] p-3">
           <div>
             <h2 className="font-bold">Edit Pesanan Aktif</h2>
             <p className="text-xs text-[var(--text2)]">
-              Meja {cart.tableNumber} · {running?.length ?? 0} item · {formatCurrency((running ?? []).reduce((s, l) => s + l.total, 0))}
+              Meja {cart.tableNumber} · {running?.length ?? 0} item ·{' '}
+              {formatCurrency((running ?? []).reduce((s, l) => s + l.total, 0))}
             </p>
           </div>
           <button type="button" aria-label="Tutup mode edit" onClick={() => cart.clear()}>
@@ -187,7 +230,9 @@ export function CartPanel({ canIncrement, onPay }: Props) {
       <div className="min-h-0 flex-1 overflow-auto px-3">
         {editMode && (
           <section className="py-2">
-            <h3 className="text-xs font-semibold uppercase text-[var(--text2)]">Pesanan Saat Ini ({running?.length ?? 0})</h3>
+            <h3 className="text-xs font-semibold uppercase text-[var(--text2)]">
+              Pesanan Saat Ini ({running?.length ?? 0})
+            </h3>
             {running === null ? (
               <p className="py-2 text-sm text-[var(--text3)]">Memuat...</p>
             ) : (
@@ -198,7 +243,12 @@ export function CartPanel({ canIncrement, onPay }: Props) {
                     {l.notes && <span className="block text-xs text-[var(--text3)]">📝 {l.notes}</span>}
                   </span>
                   <span>{formatCurrency(l.total)}</span>
-                  <button type="button" aria-label="Hapus item" onClick={() => void remove(l)} disabled={deleting === l.id}>
+                  <button
+                    type="button"
+                    aria-label="Hapus item"
+                    onClick={() => void remove(l)}
+                    disabled={deleting === l.id}
+                  >
                     {deleting === l.id ? <Loader2 size={14} className="animate-spin" /> : <Trash2 size={14} />}
                   </button>
                 </div>
@@ -225,7 +275,12 @@ export function CartPanel({ canIncrement, onPay }: Props) {
                 <span>Tambahan ({count} item)</span>
                 <span className="font-semibold">+ {formatCurrency(subtotal)}</span>
               </div>
-              <button type="button" disabled={sending} onClick={() => void send()} className="w-full rounded-xl bg-orange-500 py-3 font-semibold text-white disabled:opacity-60">
+              <button
+                type="button"
+                disabled={sending}
+                onClick={() => void send()}
+                className="w-full rounded-xl bg-orange-500 py-3 font-semibold text-white disabled:opacity-60"
+              >
                 {sending ? 'Mengirim...' : `Kirim Tambahan ke Dapur — ${formatCurrency(subtotal)}`}
               </button>
             </>
@@ -253,7 +308,11 @@ export function CartPanel({ canIncrement, onPay }: Props) {
                       <span>
                         Meja <b>{cart.tableNumber}</b>
                       </span>
-                      <button type="button" onClick={() => cart.setTableInfo(null, null)} className="text-xs text-[var(--accent)]">
+                      <button
+                        type="button"
+                        onClick={() => cart.setTableInfo(null, null)}
+                        className="text-xs text-[var(--accent)]"
+                      >
                         Ganti
                       </button>
                     </div>
@@ -274,15 +333,28 @@ export function CartPanel({ canIncrement, onPay }: Props) {
               </div>
               {kitchenMode ? (
                 <div className="grid grid-cols-2 gap-2">
-                  <button type="button" disabled={sending} onClick={() => void send()} className="rounded-xl bg-orange-500 py-3 text-sm font-semibold text-white disabled:opacity-60">
+                  <button
+                    type="button"
+                    disabled={sending}
+                    onClick={() => void send()}
+                    className="rounded-xl bg-orange-500 py-3 text-sm font-semibold text-white disabled:opacity-60"
+                  >
                     {sending ? 'Mengirim...' : `Kirim ke Dapur — ${formatCurrency(subtotal)}`}
                   </button>
-                  <button type="button" onClick={onPay} className="rounded-xl bg-[var(--accent)] py-3 text-sm font-semibold text-white">
+                  <button
+                    type="button"
+                    onClick={onPay}
+                    className="rounded-xl bg-[var(--accent)] py-3 text-sm font-semibold text-white"
+                  >
                     Bayar Langsung
                   </button>
                 </div>
               ) : (
-                <button type="button" onClick={onPay} className="w-full rounded-xl bg-[var(--accent)] py-3 font-semibold text-white">
+                <button
+                  type="button"
+                  onClick={onPay}
+                  className="w-full rounded-xl bg-[var(--accent)] py-3 font-semibold text-white"
+                >
                   Bayar — {formatCurrency(subtotal)}
                 </button>
               )}

@@ -14,10 +14,25 @@ import { LocalDb } from '../../local-data/local_db';
 import { insertRows } from '../../test/local_rows';
 import { writeLocalSale } from '../writers/sale_writer';
 
-const kopi = { variantId: 'v-kopi', productId: 'p-kopi', categoryId: null, name: 'Kopi', variantName: '', price: 15000 };
-const teh = { variantId: 'v-teh', productId: 'p-teh', categoryId: null, name: 'Teh', variantName: 'Besar', price: 8000 };
+const kopi = {
+  variantId: 'v-kopi',
+  productId: 'p-kopi',
+  categoryId: null,
+  name: 'Kopi',
+  variantName: '',
+  price: 15000,
+};
+const teh = {
+  variantId: 'v-teh',
+  productId: 'p-teh',
+  categoryId: null,
+  name: 'Teh',
+  variantName: 'Besar',
+  price: 8000,
+};
 
-const signInAs = (userId: string, outletId: string) => useAuthStore.setState({ user: { id: userId } as User, outletId });
+const signInAs = (userId: string, outletId: string) =>
+  useAuthStore.setState({ user: { id: userId } as User, outletId });
 const savedRow = () => LocalDb.queryOne('SELECT cart_json FROM draft_carts WHERE id = ?', ['cart_u1_o1']);
 
 const dataHome = mkdtempSync(path.join(tmpdir(), 'quilby-draft-'));
@@ -83,7 +98,9 @@ describe('DraftCartAutosave', () => {
 
     useCartStore.getState().setDraftTxnId('kitchen-1');
     useCartStore.getState().removeItem('v-kopi');
-    await vi.waitFor(async () => expect(((await savedRow())?.cart_json as { items: unknown[] } | undefined)?.items).toEqual([]));
+    await vi.waitFor(async () =>
+      expect(((await savedRow())?.cart_json as { items: unknown[] } | undefined)?.items).toEqual([]),
+    );
 
     useCartStore.getState().setDraftTxnId(null);
     await vi.waitFor(async () => expect(await savedRow()).toBeNull());
@@ -95,7 +112,18 @@ describe('DraftCartAutosave', () => {
     startDraftAutosave();
     useCartStore.getState().addItem(kopi);
     const { items } = useCartStore.getState();
-    await writeLocalSale({ orgId: 'org', outletId: 'o1', userId: 'u1', customerId: null, orderType: 'takeaway', items, subtotal: 15000, discountAmount: 0, taxAmount: 0, total: 15000 });
+    await writeLocalSale({
+      orgId: 'org',
+      outletId: 'o1',
+      userId: 'u1',
+      customerId: null,
+      orderType: 'takeaway',
+      items,
+      subtotal: 15000,
+      discountAmount: 0,
+      taxAmount: 0,
+      total: 15000,
+    });
     const before = store.calls;
     vi.advanceTimersByTime(DRAFT_SAVE_DELAY_MS * 2); // below the push delay
     vi.useRealTimers();
@@ -114,6 +142,9 @@ describe('DraftCartAutosave', () => {
     signInAs('u1', 'o2');
     expect(await restoreDraftCart()).toBe(false); // saved, but empty
     expect(useCartStore.getState().items).toEqual([]);
-    expect((await LocalDb.query('SELECT id FROM draft_carts ORDER BY id')).map((r) => r.id)).toEqual(['cart_u1_o2', 'cart_u2_o1']);
+    expect((await LocalDb.query('SELECT id FROM draft_carts ORDER BY id')).map((r) => r.id)).toEqual([
+      'cart_u1_o2',
+      'cart_u2_o1',
+    ]);
   });
 });

@@ -56,7 +56,10 @@ async function saveNow(): Promise<void> {
     if (draft.items.length === 0 && !draft.draftTxnId) {
       await LocalDb.execute('DELETE FROM draft_carts WHERE id = ?', [id]);
     } else {
-      await LocalDb.execute("INSERT OR REPLACE INTO draft_carts (id, cart_json, updated_at) VALUES (?, ?, datetime('now'))", [id, JSON.stringify(draft)]);
+      await LocalDb.execute(
+        "INSERT OR REPLACE INTO draft_carts (id, cart_json, updated_at) VALUES (?, ?, datetime('now'))",
+        [id, JSON.stringify(draft)],
+      );
     }
   } catch {
     // The next change saves again.

@@ -50,15 +50,26 @@ function CustomerPicker({ customers, onPick }: { customers: PosCustomer[]; onPic
   }, [customers, q]);
   return (
     <div>
-      <input value={q} onChange={(e) => setQ(e.target.value)} placeholder="Cari pelanggan..." className="w-full rounded-lg border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1.5 text-sm" />
+      <input
+        value={q}
+        onChange={(e) => setQ(e.target.value)}
+        placeholder="Cari pelanggan..."
+        className="w-full rounded-lg border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1.5 text-sm"
+      />
       {q.trim() !== '' && (
         <div className="mt-1 max-h-40 overflow-auto rounded-lg border border-[var(--border)]">
           {matches.length === 0 ? (
             <p className="p-2 text-xs text-[var(--text3)]">Tidak ditemukan</p>
           ) : (
             matches.map((c) => (
-              <button key={c.id} type="button" onClick={() => onPick(c)} className="block w-full px-2 py-1.5 text-left text-sm hover:bg-[var(--surface2)]">
-                {c.name || c.phone} {c.name && c.phone ? <span className="text-xs text-[var(--text3)]">{c.phone}</span> : null}
+              <button
+                key={c.id}
+                type="button"
+                onClick={() => onPick(c)}
+                className="block w-full px-2 py-1.5 text-left text-sm hover:bg-[var(--surface2)]"
+              >
+                {c.name || c.phone}{' '}
+                {c.name && c.phone ? <span className="text-xs text-[var(--text3)]">{c.phone}</span> : null}
               </button>
             ))
           )}
@@ -256,12 +267,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
           await api.post(`/transactions/${encodeURIComponent(txnId)}/complete`);
         } catch (e) {
           const text = serverError(e) ?? errorMessage(e) ?? '';
-          if (!text.includes('completed') && !text.includes('status')) toast.error(`Gagal update status server: ${text.slice(0, 150)}`, { duration: 8000 });
+          if (!text.includes('completed') && !text.includes('status'))
+            toast.error(`Gagal update status server: ${text.slice(0, 150)}`, { duration: 8000 });
         }
       }
       if (txnId) {
         removeHeldSplitBill(txnId);
-        if (!memory.current.saleId) Object.assign(memory.current, { saleId: txnId, newSale: false, totals: ctx.totals });
+        if (!memory.current.saleId)
+          Object.assign(memory.current, { saleId: txnId, newSale: false, totals: ctx.totals });
       }
       memory.current.paid = true;
       useCartStore.getState().setSplitResumeTxnId(null);
@@ -273,7 +286,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
         totals: memory.current.totals ?? ctx.totals,
         promos,
         newSale: memory.current.newSale,
-        splits: results.map((r) => ({ index: r.index, method: r.method, amount: r.amount, cashReceived: r.cashReceived, changeAmount: r.changeAmount, approvalCode: r.approvalCode ?? null })),
+        splits: results.map((r) => ({
+          index: r.index,
+          method: r.method,
+          amount: r.amount,
+          cashReceived: r.cashReceived,
+          changeAmount: r.changeAmount,
+          approvalCode: r.approvalCode ?? null,
+        })),
       });
     },
   });
@@ -290,7 +310,8 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
   };
   const confirmComp = async (input: { category: string; reason: string; pin: string }, label: string) => {
     const ctx = context();
-    if (!ctx.connected) return void toast.error('Tandai gratis butuh koneksi internet (PIN manager + journal pair tidak bisa offline)');
+    if (!ctx.connected)
+      return void toast.error('Tandai gratis butuh koneksi internet (PIN manager + journal pair tidak bisa offline)');
     const id = await createSale(ctx, memory.current);
     if (!id) return;
     try {
@@ -302,7 +323,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
     memory.current.paid = true;
     setCompOpen(false);
     const result = await finishPayment(ctx, memory.current);
-    setPaid({ result, method: 'complimentary', cashReceived: 0, totals: memory.current.totals ?? ctx.totals, promos, newSale: memory.current.newSale });
+    setPaid({
+      result,
+      method: 'complimentary',
+      cashReceived: 0,
+      totals: memory.current.totals ?? ctx.totals,
+      promos,
+      newSale: memory.current.newSale,
+    });
     toast.success(`Transaksi ditandai gratis (${label})`);
   };
 
@@ -339,7 +367,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
         gateway={gateway.current}
         onPaid={(result) => {
           const ctx = context();
-          setPaid({ result, method, cashReceived: 0, totals: memory.current.totals ?? ctx.totals, promos, newSale: false });
+          setPaid({
+            result,
+            method,
+            cashReceived: 0,
+            totals: memory.current.totals ?? ctx.totals,
+            promos,
+            newSale: false,
+          });
         }}
       />
     );
@@ -376,7 +411,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                     ['delivery', 'Delivery'],
                   ] as [OrderType, string][]
                 ).map(([id, label]) => (
-                  <button key={id} type="button" disabled={saleWritten} aria-pressed={cart.orderType === id} onClick={() => cart.setOrderType(id)} className={`rounded-lg border py-1.5 text-sm ${cart.orderType === id ? 'border-[var(--accent)] font-semibold' : 'border-[var(--border-default)]'}`}>
+                  <button
+                    key={id}
+                    type="button"
+                    disabled={saleWritten}
+                    aria-pressed={cart.orderType === id}
+                    onClick={() => cart.setOrderType(id)}
+                    className={`rounded-lg border py-1.5 text-sm ${cart.orderType === id ? 'border-[var(--accent)] font-semibold' : 'border-[var(--border-default)]'}`}
+                  >
                     {label}
                   </button>
                 ))}
@@ -387,7 +429,12 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                   {cart.tableId ? (
                     <div className="flex items-center justify-between rounded-lg bg-[var(--surface2)] px-2 py-1 text-sm">
                       <span>Meja {cart.tableNumber}</span>
-                      <button type="button" disabled={saleWritten} onClick={() => cart.setTableInfo(null, null)} className="text-xs text-[var(--accent)]">
+                      <button
+                        type="button"
+                        disabled={saleWritten}
+                        onClick={() => cart.setTableInfo(null, null)}
+                        className="text-xs text-[var(--accent)]"
+                      >
                         Ganti
                       </button>
                     </div>
@@ -413,14 +460,28 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                   {cart.tableId && (
                     <div className="flex items-center gap-2 text-sm">
                       <span>Jumlah Tamu</span>
-                      <button type="button" onClick={() => cart.setGuestCount(Math.max(0, cart.guestCount - 1))} className="rounded border px-2">−</button>
+                      <button
+                        type="button"
+                        onClick={() => cart.setGuestCount(Math.max(0, cart.guestCount - 1))}
+                        className="rounded border px-2"
+                      >
+                        −
+                      </button>
                       <input
                         value={cart.guestCount}
                         inputMode="numeric"
-                        onChange={(e) => cart.setGuestCount(Math.min(99, Math.max(0, Number.parseInt(e.target.value, 10) || 0)))}
+                        onChange={(e) =>
+                          cart.setGuestCount(Math.min(99, Math.max(0, Number.parseInt(e.target.value, 10) || 0)))
+                        }
                         className="w-12 rounded border border-[var(--border-default)] bg-[var(--bg)] text-center"
                       />
-                      <button type="button" onClick={() => cart.setGuestCount(Math.min(99, cart.guestCount + 1))} className="rounded border px-2">+</button>
+                      <button
+                        type="button"
+                        onClick={() => cart.setGuestCount(Math.min(99, cart.guestCount + 1))}
+                        className="rounded border px-2"
+                      >
+                        +
+                      </button>
                       <span>orang</span>
                     </div>
                   )}
@@ -432,7 +493,12 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
             {cart.customerId ? (
               <div className="flex items-center justify-between text-sm">
                 <span className="font-semibold">{cart.customerName}</span>
-                <button type="button" disabled={saleWritten} onClick={() => cart.setCustomer(null, '')} className="text-xs text-[var(--danger)]">
+                <button
+                  type="button"
+                  disabled={saleWritten}
+                  onClick={() => cart.setCustomer(null, '')}
+                  className="text-xs text-[var(--danger)]"
+                >
                   Hapus
                 </button>
               </div>
@@ -441,7 +507,13 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
             )}
           </Section>
           <Section title="Catatan">
-            <input value={cart.notes} disabled={saleWritten} onChange={(e) => cart.setNotes(e.target.value)} placeholder="Opsional" className="w-full rounded-lg border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1.5 text-sm" />
+            <input
+              value={cart.notes}
+              disabled={saleWritten}
+              onChange={(e) => cart.setNotes(e.target.value)}
+              placeholder="Opsional"
+              className="w-full rounded-lg border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1.5 text-sm"
+            />
           </Section>
           {cart.customerId && loyalty?.enabled && loyalty.balance > 0 && (
             <Section title="Poin Loyalty">
@@ -450,16 +522,35 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                 <div className="flex items-center justify-between text-sm">
                   <span>Tukar {totals.pointsUsed} poin</span>
                   <span>-{formatCurrency(totals.pointsDiscount)}</span>
-                  <button type="button" disabled={saleWritten} onClick={() => setPointsChosen(0)} className="text-xs text-[var(--danger)]">Batal</button>
+                  <button
+                    type="button"
+                    disabled={saleWritten}
+                    onClick={() => setPointsChosen(0)}
+                    className="text-xs text-[var(--danger)]"
+                  >
+                    Batal
+                  </button>
                 </div>
               ) : (
                 <div className="flex flex-wrap items-center gap-1">
                   {choices.map((c) => (
-                    <button key={c.label} type="button" onClick={() => setPointsChosen(c.points)} className="rounded-lg border border-[var(--border-default)] px-2 py-1 text-xs">
+                    <button
+                      key={c.label}
+                      type="button"
+                      onClick={() => setPointsChosen(c.points)}
+                      className="rounded-lg border border-[var(--border-default)] px-2 py-1 text-xs"
+                    >
                       {c.label}
                     </button>
                   ))}
-                  <input type="number" min={1} max={cap} value={pointsField} onChange={(e) => setPointsField(e.target.value)} className="w-20 rounded border border-[var(--border-default)] bg-[var(--bg)] px-1 text-sm" />
+                  <input
+                    type="number"
+                    min={1}
+                    max={cap}
+                    value={pointsField}
+                    onChange={(e) => setPointsField(e.target.value)}
+                    className="w-20 rounded border border-[var(--border-default)] bg-[var(--bg)] px-1 text-sm"
+                  />
                   <button
                     type="button"
                     onClick={() => {
@@ -473,7 +564,11 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                   </button>
                 </div>
               )}
-              {loyalty.maxRedeemPercent < 100 && <p className="text-xs text-[var(--text3)]">Maks. {loyalty.maxRedeemPercent}% dari total bisa dibayar poin</p>}
+              {loyalty.maxRedeemPercent < 100 && (
+                <p className="text-xs text-[var(--text3)]">
+                  Maks. {loyalty.maxRedeemPercent}% dari total bisa dibayar poin
+                </p>
+              )}
             </Section>
           )}
           <PromoPanel
@@ -487,12 +582,24 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
             }}
           />
           <Section title="Metode Pembayaran">
-            <button type="button" onClick={openSplit} className="w-full rounded-xl border border-dashed border-[var(--accent)] px-3 py-2 text-left text-sm">
-              <span className="font-semibold">Split Bill</span> <span className="text-xs text-[var(--text3)]">Bagi tagihan ke beberapa orang/metode</span>
+            <button
+              type="button"
+              onClick={openSplit}
+              className="w-full rounded-xl border border-dashed border-[var(--accent)] px-3 py-2 text-left text-sm"
+            >
+              <span className="font-semibold">Split Bill</span>{' '}
+              <span className="text-xs text-[var(--text3)]">Bagi tagihan ke beberapa orang/metode</span>
             </button>
             {COMP_ROLES.includes(String(auth.user?.role_name ?? '')) && (
-              <button type="button" onClick={openComp} className="w-full rounded-xl border border-dashed border-pink-400 px-3 py-2 text-left text-sm">
-                <span className="font-semibold">Tandai Gratis (Complimentary)</span> <span className="text-xs text-[var(--text3)]">Entertainment, keluarga owner, sample — tidak kena PPN/PPh</span>
+              <button
+                type="button"
+                onClick={openComp}
+                className="w-full rounded-xl border border-dashed border-pink-400 px-3 py-2 text-left text-sm"
+              >
+                <span className="font-semibold">Tandai Gratis (Complimentary)</span>{' '}
+                <span className="text-xs text-[var(--text3)]">
+                  Entertainment, keluarga owner, sample — tidak kena PPN/PPh
+                </span>
               </button>
             )}
             <div className="grid grid-cols-2 gap-2">
@@ -503,7 +610,11 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
             </div>
             {digital.length > 0 && (
               <div className={connected ? '' : 'opacity-50'}>
-                <button type="button" onClick={() => setDigitalOpen((o) => !o)} className="flex w-full items-center justify-between py-1 text-sm font-semibold">
+                <button
+                  type="button"
+                  onClick={() => setDigitalOpen((o) => !o)}
+                  className="flex w-full items-center justify-between py-1 text-sm font-semibold"
+                >
                   <span className="flex items-center gap-1">
                     <Wifi size={14} /> Pembayaran Digital {!connected && '(Offline)'}
                   </span>
@@ -514,7 +625,12 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                 {digitalOpen && (
                   <div className="grid grid-cols-2 gap-2">
                     {digital.map((m) => (
-                      <button key={m.id} type="button" onClick={() => (connected ? setMethod(m.id) : toast.error('Butuh koneksi internet'))} className={`rounded-xl border px-3 py-2 text-left text-sm ${method === m.id ? 'border-[var(--accent)] font-semibold' : 'border-[var(--border-default)]'}`}>
+                      <button
+                        key={m.id}
+                        type="button"
+                        onClick={() => (connected ? setMethod(m.id) : toast.error('Butuh koneksi internet'))}
+                        className={`rounded-xl border px-3 py-2 text-left text-sm ${method === m.id ? 'border-[var(--accent)] font-semibold' : 'border-[var(--border-default)]'}`}
+                      >
                         {m.name}
                       </button>
                     ))}
@@ -535,7 +651,10 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                   <span>{formatCurrency(Math.round(l.price * l.qty))}</span>
                 </div>
               ))}
-              <div className="flex justify-between border-t border-[var(--border)] pt-1"><span>Subtotal</span><span>{formatCurrency(totals.subtotal)}</span></div>
+              <div className="flex justify-between border-t border-[var(--border)] pt-1">
+                <span>Subtotal</span>
+                <span>{formatCurrency(totals.subtotal)}</span>
+              </div>
               {totals.tax > 0 && (
                 <div className="flex justify-between">
                   <span>
@@ -544,9 +663,22 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                   <span>{formatCurrency(totals.tax)}</span>
                 </div>
               )}
-              {totals.promoDiscount > 0 && <div className="flex justify-between text-[var(--success)]"><span>Diskon Promo</span><span>-{formatCurrency(totals.promoDiscount)}</span></div>}
-              {totals.pointsDiscount > 0 && <div className="flex justify-between text-[var(--success)]"><span>Diskon Poin ({totals.pointsUsed} poin)</span><span>-{formatCurrency(totals.pointsDiscount)}</span></div>}
-              <div className="flex justify-between border-t border-[var(--border)] pt-1 text-base font-bold"><span>Total Bayar</span><span>{formatCurrency(totals.toPay)}</span></div>
+              {totals.promoDiscount > 0 && (
+                <div className="flex justify-between text-[var(--success)]">
+                  <span>Diskon Promo</span>
+                  <span>-{formatCurrency(totals.promoDiscount)}</span>
+                </div>
+              )}
+              {totals.pointsDiscount > 0 && (
+                <div className="flex justify-between text-[var(--success)]">
+                  <span>Diskon Poin ({totals.pointsUsed} poin)</span>
+                  <span>-{formatCurrency(totals.pointsDiscount)}</span>
+                </div>
+              )}
+              <div className="flex justify-between border-t border-[var(--border)] pt-1 text-base font-bold">
+                <span>Total Bayar</span>
+                <span>{formatCurrency(totals.toPay)}</span>
+              </div>
             </div>
           </Section>
           <Section title={method === 'cash' ? 'Tunai' : 'Pembayaran'}>{panel}</Section>
@@ -565,7 +697,14 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
           onClose={closeSplit}
         />
       )}
-      {compOpen && <CompDialog variant="checkout" toPay={totals.toPay} onCancel={() => setCompOpen(false)} onConfirm={confirmComp} />}
+      {compOpen && (
+        <CompDialog
+          variant="checkout"
+          toPay={totals.toPay}
+          onCancel={() => setCompOpen(false)}
+          onConfirm={confirmComp}
+        />
+      )}
     </div>
   );
 }

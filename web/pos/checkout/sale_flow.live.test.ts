@@ -16,8 +16,20 @@ import { type CheckoutContext, createSale, finishPayment, freshMemory, type Noti
 
 process.env.TZ = 'Asia/Jakarta';
 
-const line = (variantId: string, qty: number, price: number, name: string): CartItem => ({ variantId, productId: `p-${variantId}`, categoryId: null, name, variantName: '', price, qty });
-const ITEMS = [line('v-kopi', 2, 15000, 'Kopi Susu'), line('v-roti', 1, 12500, 'Roti Bakar'), line('v-teh', 3, 5000, 'Es Teh')];
+const line = (variantId: string, qty: number, price: number, name: string): CartItem => ({
+  variantId,
+  productId: `p-${variantId}`,
+  categoryId: null,
+  name,
+  variantName: '',
+  price,
+  qty,
+});
+const ITEMS = [
+  line('v-kopi', 2, 15000, 'Kopi Susu'),
+  line('v-roti', 1, 12500, 'Roti Bakar'),
+  line('v-teh', 3, 5000, 'Es Teh'),
+];
 const SUBTOTAL = 30000 + 12500 + 15000;
 
 function recorder(): Notifier & { errors: string[]; successes: string[] } {
@@ -27,7 +39,14 @@ function recorder(): Notifier & { errors: string[]; successes: string[] } {
 }
 
 function context(over: Partial<CheckoutContext> = {}, cart: Partial<CheckoutContext['cart']> = {}): CheckoutContext {
-  const totals = computeTotals({ subtotal: SUBTOTAL, taxConfig: { ppn_rate: 0.11, tax_type: 'ppn' }, promoDiscount: 2000, pointsValue: 0, pointsChosen: 0, pointsBalance: 0 });
+  const totals = computeTotals({
+    subtotal: SUBTOTAL,
+    taxConfig: { ppn_rate: 0.11, tax_type: 'ppn' },
+    promoDiscount: 2000,
+    pointsValue: 0,
+    pointsChosen: 0,
+    pointsBalance: 0,
+  });
   return {
     orgId: 'org-1',
     outletId: 'o1',
@@ -69,7 +88,17 @@ beforeEach(async () => {
     { id: 'i2', variant_id: 'v-roti', outlet_id: 'o1', quantity: 5 },
     { id: 'i3', variant_id: 'v-teh', outlet_id: 'o1', quantity: 2 },
   ]);
-  await insertRows('shifts', [{ id: 's1', outlet_id: 'o1', user_id: 'u1', status: 'open', opening_cash: 100000, total_transactions: 0, total_revenue: 0 }]);
+  await insertRows('shifts', [
+    {
+      id: 's1',
+      outlet_id: 'o1',
+      user_id: 'u1',
+      status: 'open',
+      opening_cash: 100000,
+      total_transactions: 0,
+      total_revenue: 0,
+    },
+  ]);
 });
 
 afterAll(async () => {
@@ -84,8 +113,16 @@ afterAll(async () => {
 describe('counter payments offline', () => {
   const toPay = context().totals.toPay; // 57.500 + 6.325 tax - 2.000 promo
   it.each<{ name: string; checked: Checked; stored: Record<string, unknown>; credit?: boolean }>([
-    { name: 'cash', checked: cashPayment(toPay, 100000), stored: { method: 'cash', amount: toPay, received_amount: 100000, change_amount: 100000 - toPay } },
-    { name: 'static QRIS', checked: qrisTokoPayment(toPay, true), stored: { method: 'qris_toko', amount: toPay, received_amount: toPay, change_amount: 0 } },
+    {
+      name: 'cash',
+      checked: cashPayment(toPay, 100000),
+      stored: { method: 'cash', amount: toPay, received_amount: 100000, change_amount: 100000 - toPay },
+    },
+    {
+      name: 'static QRIS',
+      checked: qrisTokoPayment(toPay, true),
+      stored: { method: 'qris_toko', amount: toPay, received_amount: toPay, change_amount: 0 },
+    },
     {
       name: 'card terminal',
       checked: cardPayment('edc_gpn', toPay, ' A1B2 ', '4321'),
@@ -108,24 +145,33 @@ describe('counter payments offline', () => {
     const payment = await LocalDb.queryOne('SELECT * FROM payments WHERE transaction_id = ?', [id!]);
     expect(payment).toMatchObject(stored);
     expect(await count('SELECT COUNT(*) AS n FROM transactions')).toBe(1);
-    expect(await count("SELECT COUNT(*) AS n FROM sync_changelog WHERE table_name = 'payments' AND is_synced = 0")).toBe(1);
+    expect(
+      await count("SELECT COUNT(*) AS n FROM sync_changelog WHERE table_name = 'payments' AND is_synced = 0"),
+    ).toBe(1);
 
     const done = await finishPayment(ctx, memory, credit ? { creditTerms: 'Net30' } : {}, notify);
     expect(done).not.toBeNull();
     expect(done!.receipt.user_name).toBe('Kasir Demo');
     expect(done!.invoiceNumber).toBeNull();
     // Offline, the cashier learns that the credit sale has no invoice yet.
-    expect(notify.errors).toEqual(credit ? ['Faktur belum dibuat karena offline. Buat faktur untuk transaksi ini setelah tersambung.'] : []);
+    expect(notify.errors).toEqual(
+      credit ? ['Faktur belum dibuat karena offline. Buat faktur untuk transaksi ini setelah tersambung.'] : [],
+    );
     expect(notify.successes).toEqual(['Pembayaran berhasil!']);
     expect(useStockMapStore.getState().map).toEqual({ 'v-kopi': 8, 'v-roti': 4, 'v-teh': 0 });
 
-    const text = buildReceiptText(done!.receipt, null, {
-      method: String(stored.method),
-      cashReceived: stored.method === 'cash' ? 100000 : 0,
-      promoDiscount: 2000,
-      amountCharged: toPay,
-      discountsInTransaction: true,
-    }, 32);
+    const text = buildReceiptText(
+      done!.receipt,
+      null,
+      {
+        method: String(stored.method),
+        cashReceived: stored.method === 'cash' ? 100000 : 0,
+        promoDiscount: 2000,
+        amountCharged: toPay,
+        discountsInTransaction: true,
+      },
+      32,
+    );
     expect(text).toMatch(new RegExp(`^TOTAL +Rp\\s${(toPay / 1000).toFixed(3)}$`, 'm'));
     expect(text).not.toMatch(/^Diskon {2,}/m);
     if (stored.method === 'cash') expect(text).toMatch(/^Kembalian +Rp\s38\.175$/m);
@@ -137,13 +183,21 @@ describe('counter payments offline', () => {
     expect(cardPayment('edc_debit', 50000, '  ', '')).toEqual({ ok: false, error: 'Masukkan approval code' });
     const credit = { credit_limit: 100000, outstanding_balance: 40000, credit_status: 'active' };
     expect(creditPayment(60000, 'c1', credit).ok).toBe(true);
-    expect(creditPayment(60001, 'c1', credit)).toEqual({ ok: false, error: 'Melebihi sisa limit kredit (Rp\u00A060.000)' });
+    expect(creditPayment(60001, 'c1', credit)).toEqual({
+      ok: false,
+      error: 'Melebihi sisa limit kredit (Rp\u00A060.000)',
+    });
     expect(creditPayment(1, null, credit)).toEqual({ ok: false, error: 'Pilih pelanggan terlebih dahulu' });
-    expect(creditPayment(1, 'c1', { ...credit, credit_limit: null })).toEqual({ ok: false, error: 'Pelanggan belum memiliki limit kredit' });
+    expect(creditPayment(1, 'c1', { ...credit, credit_limit: null })).toEqual({
+      ok: false,
+      error: 'Pelanggan belum memiliki limit kredit',
+    });
   });
 
   it('a retry after a failed payment write pays the sale already written', async () => {
-    await LocalDb.execute("CREATE TRIGGER refuse_payment BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    await LocalDb.execute(
+      "CREATE TRIGGER refuse_payment BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+    );
     const ctx = context();
     const memory = freshMemory();
     const checked = cashPayment(ctx.totals.toPay, 100000);
@@ -172,7 +226,9 @@ describe('counter payments offline', () => {
   });
 
   it('a failed sale write tells the cashier the cause and remembers nothing', async () => {
-    await LocalDb.execute("CREATE TRIGGER refuse_sale BEFORE INSERT ON transactions BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+    await LocalDb.execute(
+      "CREATE TRIGGER refuse_sale BEFORE INSERT ON transactions BEGIN SELECT RAISE(ABORT, 'database is locked'); END",
+    );
     const notify = recorder();
     const memory = freshMemory();
     expect(await createSale(context(), memory, notify)).toBeNull();
@@ -188,7 +244,21 @@ describe('continuing a kitchen order', () => {
 
   beforeEach(async () => {
     await insertRows('transactions', [
-      { id: KITCHEN, org_id: 'org-1', outlet_id: 'o1', user_id: 'u9', transaction_number: 'TRX-K-1', status: 'pending', subtotal: 57500, total: 57500, order_type: 'dine_in', table_number: '4', is_synced: 1, hlc_timestamp: OLD_CLOCK, crdt_clock: OLD_CLOCK },
+      {
+        id: KITCHEN,
+        org_id: 'org-1',
+        outlet_id: 'o1',
+        user_id: 'u9',
+        transaction_number: 'TRX-K-1',
+        status: 'pending',
+        subtotal: 57500,
+        total: 57500,
+        order_type: 'dine_in',
+        table_number: '4',
+        is_synced: 1,
+        hlc_timestamp: OLD_CLOCK,
+        crdt_clock: OLD_CLOCK,
+      },
     ]);
   });
 
@@ -197,7 +267,16 @@ describe('continuing a kitchen order', () => {
     record_id: KITCHEN,
     operation: 'update',
     hlc_timestamp: OLD_CLOCK + 1n,
-    change_data: { id: KITCHEN, org_id: 'org-1', outlet_id: 'o1', user_id: 'u9', transaction_number: 'TRX-K-1', status: 'pending', subtotal: 57500, total: 57500 },
+    change_data: {
+      id: KITCHEN,
+      org_id: 'org-1',
+      outlet_id: 'o1',
+      user_id: 'u9',
+      transaction_number: 'TRX-K-1',
+      status: 'pending',
+      subtotal: 57500,
+      total: 57500,
+    },
   });
 
   it('offline: completes the row with its outbox row, and a later pull of the pending copy does not undo it', async () => {
@@ -205,9 +284,14 @@ describe('continuing a kitchen order', () => {
     const id = await createSale(context({}, { draftTxnId: KITCHEN, orderType: 'dine_in', tableNumber: '4' }), memory);
     expect(id).toBe(KITCHEN);
     expect(memory.newSale).toBe(false);
-    const row = await LocalDb.queryOne('SELECT status, is_synced, completed_at FROM transactions WHERE id = ?', [KITCHEN]);
+    const row = await LocalDb.queryOne('SELECT status, is_synced, completed_at FROM transactions WHERE id = ?', [
+      KITCHEN,
+    ]);
     expect(row).toMatchObject({ status: 'completed', is_synced: 0 });
-    const outbox = await LocalDb.queryOne("SELECT operation, change_data FROM sync_changelog WHERE table_name = 'transactions' AND record_id = ?", [KITCHEN]);
+    const outbox = await LocalDb.queryOne(
+      "SELECT operation, change_data FROM sync_changelog WHERE table_name = 'transactions' AND record_id = ?",
+      [KITCHEN],
+    );
     expect(outbox?.operation).toBe('update');
     expect(outbox?.change_data).toMatchObject({ id: KITCHEN, status: 'completed' });
     // No new sale was written for it.
@@ -245,7 +329,9 @@ describe('continuing a kitchen order', () => {
   it('an order missing here and offline is refused with the offline text', async () => {
     const notify = recorder();
     expect(await createSale(context({}, { draftTxnId: 'unknown' }), freshMemory(), notify)).toBeNull();
-    expect(notify.errors).toEqual(['Pesanan dapur tidak ditemukan di perangkat ini. Aktifkan internet untuk sinkron, lalu coba lagi.']);
+    expect(notify.errors).toEqual([
+      'Pesanan dapur tidak ditemukan di perangkat ini. Aktifkan internet untuk sinkron, lalu coba lagi.',
+    ]);
   });
 });
 
@@ -254,7 +340,11 @@ describe('follow-ups when connected', () => {
     const notify = recorder();
     const ctx = context({ connected: true }, { customerId: 'c1', customerName: 'Bu Rina' });
     const memory = freshMemory();
-    const checked = creditPayment(ctx.totals.toPay, 'c1', { credit_limit: 1e6, outstanding_balance: 0, credit_status: 'active' });
+    const checked = creditPayment(ctx.totals.toPay, 'c1', {
+      credit_limit: 1e6,
+      outstanding_balance: 0,
+      credit_status: 'active',
+    });
     if (!checked.ok) throw new Error('unexpected');
     await payAtCounter(ctx, memory, checked.payment, notify);
     const done = await finishPayment(ctx, memory, { creditTerms: 'Net30' }, notify);

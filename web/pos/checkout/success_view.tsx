@@ -58,25 +58,47 @@ export function SuccessView({ paid, onNew }: { paid: PaidSale; onNew(): void }) 
   };
 
   return (
-    <div className="flex h-full min-h-0 flex-1 flex-col items-center gap-4 overflow-auto bg-[var(--bg)] p-6 text-[var(--text)]" data-screen="checkout-success">
+    <div
+      className="flex h-full min-h-0 flex-1 flex-col items-center gap-4 overflow-auto bg-[var(--bg)] p-6 text-[var(--text)]"
+      data-screen="checkout-success"
+    >
       <CheckCircle2 size={56} className="text-[var(--success)]" />
       <h1 className="text-2xl font-bold">Pembayaran berhasil</h1>
       <div className="flex flex-wrap justify-center gap-2 text-sm">
-        {paid.splits && paid.splits.length > 0 && <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">Split Bill · {paid.splits.length} pembayaran</span>}
-        {change > 0 && <span className="rounded-full bg-[var(--bg-success)] px-3 py-1 font-semibold">Kembalian: {formatCurrency(change)}</span>}
+        {paid.splits && paid.splits.length > 0 && (
+          <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">
+            Split Bill · {paid.splits.length} pembayaran
+          </span>
+        )}
+        {change > 0 && (
+          <span className="rounded-full bg-[var(--bg-success)] px-3 py-1 font-semibold">
+            Kembalian: {formatCurrency(change)}
+          </span>
+        )}
         {(paid.result?.pointsEarned ?? 0) > 0 && (
           <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">
             +{paid.result?.pointsEarned} poin · Saldo {paid.result?.pointsBalance}
           </span>
         )}
-        {paid.result?.invoiceNumber && <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">Faktur: {paid.result.invoiceNumber}</span>}
+        {paid.result?.invoiceNumber && (
+          <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">Faktur: {paid.result.invoiceNumber}</span>
+        )}
       </div>
       {paid.result && <ReceiptView txn={paid.result.receipt} pay={pay} />}
       <div className="flex gap-2">
-        <button type="button" disabled={!paid.result || printing} onClick={() => void print()} className="flex items-center gap-2 rounded-xl border border-[var(--border-default)] px-5 py-3 font-semibold disabled:opacity-50">
+        <button
+          type="button"
+          disabled={!paid.result || printing}
+          onClick={() => void print()}
+          className="flex items-center gap-2 rounded-xl border border-[var(--border-default)] px-5 py-3 font-semibold disabled:opacity-50"
+        >
           <Printer size={18} /> Cetak Struk
         </button>
-        <button type="button" onClick={onNew} className="rounded-xl bg-[var(--accent)] px-5 py-3 font-semibold text-white">
+        <button
+          type="button"
+          onClick={onNew}
+          className="rounded-xl bg-[var(--accent)] px-5 py-3 font-semibold text-white"
+        >
           Transaksi Baru
         </button>
       </div>

@@ -4,7 +4,16 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { api } from '../../cloud/api';
 import { TOKEN_KEY, ORG_ID_KEY, OUTLET_KEY } from '../../cloud/session_keys';
 import { outletIds, signIn, testServer, until } from '../../test/helpers';
-import { checkCharge, checkoutChargeState, createCharge, ensureServerTransaction, freshGatewayMemory, gatewayMethodName, pollCharge, splitChargeState } from './gateway_api';
+import {
+  checkCharge,
+  checkoutChargeState,
+  createCharge,
+  ensureServerTransaction,
+  freshGatewayMemory,
+  gatewayMethodName,
+  pollCharge,
+  splitChargeState,
+} from './gateway_api';
 
 describe('gateway method names', () => {
   it.each([
@@ -20,7 +29,13 @@ describe('the status poll', () => {
     new Promise<{ end: string; asked: number }>((resolve) => {
       let asked = 0;
       const check = async () => answers[Math.min(asked++, answers.length - 1)];
-      pollCharge('ord', read, { onPaid: () => resolve({ end: 'paid', asked }), onEnded: (s) => resolve({ end: `ended:${s}`, asked }) }, 1, check);
+      pollCharge(
+        'ord',
+        read,
+        { onPaid: () => resolve({ end: 'paid', asked }), onEnded: (s) => resolve({ end: `ended:${s}`, asked }) },
+        1,
+        check,
+      );
     });
 
   it.each([
@@ -41,10 +56,16 @@ describe('the status poll', () => {
 
   it('stops asking once stopped', async () => {
     let asked = 0;
-    const stop = pollCharge('ord', checkoutChargeState, { onPaid: () => undefined, onEnded: () => undefined }, 1, async () => {
-      asked += 1;
-      return 'PENDING';
-    });
+    const stop = pollCharge(
+      'ord',
+      checkoutChargeState,
+      { onPaid: () => undefined, onEnded: () => undefined },
+      1,
+      async () => {
+        asked += 1;
+        return 'PENDING';
+      },
+    );
     await until(() => asked >= 2, 'two questions');
     stop();
     const seen = asked;
@@ -65,17 +86,37 @@ describe('against the real server', () => {
     localStorage.setItem(TOKEN_KEY, owner.access_token);
     localStorage.setItem(ORG_ID_KEY, owner.user.org_id);
     localStorage.setItem(OUTLET_KEY, outletId);
-    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as { data: { variant_id: string }[] };
+    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as {
+      data: { variant_id: string }[];
+    };
     variantId = stock.data[0].variant_id;
     expect(variantId).toBeTruthy();
   });
 
   afterAll(() => localStorage.clear());
 
-  const control = (id: string, status: string) => api.post(`/test/gateway/${encodeURIComponent(id)}/status`, { status });
-  const line = (qty: number, id = variantId) => ({ variantId: id, productId: '', categoryId: null, name: '', variantName: '', price: 0, qty });
-  const sale = (items: ReturnType<typeof line>[]) => ({ outletId, customerId: null, orderType: 'takeaway' as const, tableNumber: '', guestCount: 0, notes: '', items });
-  const totalOf = async (txnId: string) => Number(((await api.get(`/transactions/${txnId}`)).data as { total: number }).total);
+  const control = (id: string, status: string) =>
+    api.post(`/test/gateway/${encodeURIComponent(id)}/status`, { status });
+  const line = (qty: number, id = variantId) => ({
+    variantId: id,
+    productId: '',
+    categoryId: null,
+    name: '',
+    variantName: '',
+    price: 0,
+    qty,
+  });
+  const sale = (items: ReturnType<typeof line>[]) => ({
+    outletId,
+    customerId: null,
+    orderType: 'takeaway' as const,
+    tableNumber: '',
+    guestCount: 0,
+    notes: '',
+    items,
+  });
+  const totalOf = async (txnId: string) =>
+    Number(((await api.get(`/transactions/${txnId}`)).data as { total: number }).total);
 
   it.for(['PAID', 'EXPIRED', 'FAILED'])('a charge marked %s is read as such', async (status) => {
     const txnId = await ensureServerTransaction(sale([line(1)]), freshGatewayMemory());

@@ -72,7 +72,8 @@ export function GatewayPanel({ methodId, name, toPay, context, memory, gateway, 
     setView('method');
   };
 
-  if (view === 'waiting' && charge) return <GatewayWaiting title="Menunggu Pembayaran" amount={toPay} charge={charge} onCancel={back} />;
+  if (view === 'waiting' && charge)
+    return <GatewayWaiting title="Menunggu Pembayaran" amount={toPay} charge={charge} onCancel={back} />;
   if (view === 'expired') return <GatewayExpired retryLabel="Coba Lagi" onRetry={back} />;
   return (
     <div className="space-y-3 text-center" data-testid="gateway-panel">
@@ -80,7 +81,12 @@ export function GatewayPanel({ methodId, name, toPay, context, memory, gateway, 
       <p className="text-2xl font-bold">{formatCurrency(toPay)}</p>
       <p className="text-sm text-[var(--text2)]">{hint(methodId, name)}</p>
       <p className="text-xs text-[var(--text3)]">Klik untuk generate kode pembayaran</p>
-      <button type="button" disabled={working} onClick={() => void create()} className="w-full rounded-xl bg-[var(--accent)] py-3 font-semibold text-white disabled:opacity-50">
+      <button
+        type="button"
+        disabled={working}
+        onClick={() => void create()}
+        className="w-full rounded-xl bg-[var(--accent)] py-3 font-semibold text-white disabled:opacity-50"
+      >
         {working ? 'Membuat pembayaran...' : `Buat Pembayaran ${name}`}
       </button>
     </div>

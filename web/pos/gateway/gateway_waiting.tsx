@@ -4,7 +4,17 @@ import { QRCodeSVG } from 'qrcode.react';
 import { formatCurrency } from '../../ui/money_format';
 import type { GatewayCharge } from './gateway_api';
 
-export function GatewayWaiting({ title, amount, charge, onCancel }: { title: string; amount: number; charge: GatewayCharge; onCancel(): void }) {
+export function GatewayWaiting({
+  title,
+  amount,
+  charge,
+  onCancel,
+}: {
+  title: string;
+  amount: number;
+  charge: GatewayCharge;
+  onCancel(): void;
+}) {
   const [copied, setCopied] = useState(false);
   const copy = async () => {
     if (!charge.accountNumber) return;
@@ -24,7 +34,9 @@ export function GatewayWaiting({ title, amount, charge, onCancel }: { title: str
       {charge.accountNumber ? (
         <div className="rounded-xl bg-[var(--surface2)] p-3">
           <p className="text-xs font-semibold">{(charge.bankName ?? '').toUpperCase()} Virtual Account</p>
-          <p className="font-mono text-lg" data-testid="va-number">{charge.accountNumber}</p>
+          <p className="font-mono text-lg" data-testid="va-number">
+            {charge.accountNumber}
+          </p>
           <button type="button" onClick={() => void copy()} className="text-xs text-[var(--accent)]">
             {copied ? 'Disalin!' : 'Salin'}
           </button>
@@ -33,14 +45,21 @@ export function GatewayWaiting({ title, amount, charge, onCancel }: { title: str
         charge.qrString && (
           <div className="flex items-center justify-center gap-3">
             {drawQr && <QRCodeSVG value={charge.qrString} size={180} marginSize={2} data-testid="gateway-qr" />}
-            <p className="max-w-[12rem] break-all text-left font-mono text-[10px] text-[var(--text2)]" data-testid="gateway-qr-text">
+            <p
+              className="max-w-[12rem] break-all text-left font-mono text-[10px] text-[var(--text2)]"
+              data-testid="gateway-qr-text"
+            >
               {charge.qrString}
             </p>
           </div>
         )
       )}
       <p className="text-xs text-[var(--text3)]">Dicek otomatis setiap 3 detik</p>
-      <button type="button" onClick={onCancel} className="rounded-lg border border-[var(--border-default)] px-4 py-1.5 text-sm">
+      <button
+        type="button"
+        onClick={onCancel}
+        className="rounded-lg border border-[var(--border-default)] px-4 py-1.5 text-sm"
+      >
         Batalkan
       </button>
     </div>
@@ -52,7 +71,11 @@ export function GatewayExpired({ retryLabel, onRetry }: { retryLabel: string; on
     <div className="space-y-2 rounded-xl bg-[var(--bg-danger,#fee2e2)] p-4 text-center" data-testid="gateway-expired">
       <p className="font-bold">Pembayaran Expired</p>
       <p className="text-sm">Waktu pembayaran habis atau dibatalkan</p>
-      <button type="button" onClick={onRetry} className="rounded-lg bg-[var(--accent)] px-4 py-1.5 text-sm font-semibold text-white">
+      <button
+        type="button"
+        onClick={onRetry}
+        className="rounded-lg bg-[var(--accent)] px-4 py-1.5 text-sm font-semibold text-white"
+      >
         {retryLabel}
       </button>
     </div>

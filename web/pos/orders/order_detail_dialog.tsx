@@ -26,7 +26,18 @@ interface Props {
   onResume(): void;
 }
 
-export function OrderDetailDialog({ txn, held, kitchen, fnb, threshold, onClose, onChanged, onPay, onEdit, onResume }: Props) {
+export function OrderDetailDialog({
+  txn,
+  held,
+  kitchen,
+  fnb,
+  threshold,
+  onClose,
+  onChanged,
+  onPay,
+  onEdit,
+  onResume,
+}: Props) {
   const [action, setAction] = useState<'void' | 'refund' | null>(null);
   const [receipt, setReceipt] = useState(false);
   const [comp, setComp] = useState(false);
@@ -41,14 +52,33 @@ export function OrderDetailDialog({ txn, held, kitchen, fnb, threshold, onClose,
     const cash = payments.find((p) => p.method === 'cash');
     return (
       <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4">
-        <div role="dialog" aria-label={`Struk ${number}`} className="max-h-full w-full max-w-sm space-y-3 overflow-auto rounded-2xl bg-[var(--surface)] p-4 text-[var(--text)]">
+        <div
+          role="dialog"
+          aria-label={`Struk ${number}`}
+          className="max-h-full w-full max-w-sm space-y-3 overflow-auto rounded-2xl bg-[var(--surface)] p-4 text-[var(--text)]"
+        >
           <h2 className="font-bold">Struk {number}</h2>
           <div id="order-receipt">
-            <ReceiptView txn={txn as unknown as ReceiptTransaction} pay={{ cashReceived: cash?.received_amount ?? null }} />
+            <ReceiptView
+              txn={txn as unknown as ReceiptTransaction}
+              pay={{ cashReceived: cash?.received_amount ?? null }}
+            />
           </div>
           <div className="flex justify-end gap-2">
-            <button type="button" onClick={() => printPreview(number)} className="rounded-lg bg-[var(--accent)] px-3 py-1.5 text-white">Cetak</button>
-            <button type="button" onClick={() => setReceipt(false)} className="rounded-lg border border-[var(--border-default)] px-3 py-1.5">Kembali</button>
+            <button
+              type="button"
+              onClick={() => printPreview(number)}
+              className="rounded-lg bg-[var(--accent)] px-3 py-1.5 text-white"
+            >
+              Cetak
+            </button>
+            <button
+              type="button"
+              onClick={() => setReceipt(false)}
+              className="rounded-lg border border-[var(--border-default)] px-3 py-1.5"
+            >
+              Kembali
+            </button>
           </div>
         </div>
       </div>
@@ -56,11 +86,21 @@ export function OrderDetailDialog({ txn, held, kitchen, fnb, threshold, onClose,
   }
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div role="dialog" aria-label="Detail Transaksi" className="max-h-full w-full max-w-lg space-y-3 overflow-auto rounded-2xl bg-[var(--surface)] p-5 text-sm text-[var(--text)]">
+    <div
+      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4"
+      onMouseDown={(e) => e.target === e.currentTarget && onClose()}
+    >
+      <div
+        role="dialog"
+        aria-label="Detail Transaksi"
+        className="max-h-full w-full max-w-lg space-y-3 overflow-auto rounded-2xl bg-[var(--surface)] p-5 text-sm text-[var(--text)]"
+      >
         <h2 className="text-lg font-bold">Detail Transaksi</h2>
         {platform && online && (
-          <div className="rounded-lg p-2" style={{ background: PLATFORMS[platform].bg, color: PLATFORMS[platform].color }}>
+          <div
+            className="rounded-lg p-2"
+            style={{ background: PLATFORMS[platform].bg, color: PLATFORMS[platform].color }}
+          >
             <p className="font-semibold">Pesanan {PLATFORMS[platform].label}</p>
             <p>{online.orderNumber}</p>
             <p>{online.commission}</p>
@@ -71,53 +111,108 @@ export function OrderDetailDialog({ txn, held, kitchen, fnb, threshold, onClose,
           <div className="rounded-lg bg-orange-50 p-2 text-orange-900">
             <p className="font-semibold">{fnb ? 'Pesanan Aktif di Dapur' : 'Transaksi Belum Dibayar'}</p>
             <div className="mt-1 flex gap-2">
-              <button type="button" onClick={onPay} className="rounded bg-[var(--accent)] px-2 py-1 text-white">Bayar</button>
-              <button type="button" onClick={onEdit} className="rounded border px-2 py-1">Tambah/Hapus Item</button>
+              <button type="button" onClick={onPay} className="rounded bg-[var(--accent)] px-2 py-1 text-white">
+                Bayar
+              </button>
+              <button type="button" onClick={onEdit} className="rounded border px-2 py-1">
+                Tambah/Hapus Item
+              </button>
             </div>
           </div>
         )}
         {held && (
           <div className="rounded-lg bg-amber-50 p-2 text-amber-900">
             <p className="font-semibold">Split Bill Belum Lunas</p>
-            <p>{held.paidCount}/{held.count} split lunas</p>
-            <p>Sudah dibayar {formatCurrency(held.paidAmount)} · Sisa pembayaran {formatCurrency(held.remaining)}</p>
-            <div className="my-1 h-1.5 rounded bg-amber-200"><div className="h-full rounded bg-amber-600" style={{ width: `${held.percent}%` }} /></div>
-            <button type="button" onClick={onResume} className="rounded bg-[var(--accent)] px-2 py-1 text-white">Lanjutkan Pembayaran</button>
+            <p>
+              {held.paidCount}/{held.count} split lunas
+            </p>
+            <p>
+              Sudah dibayar {formatCurrency(held.paidAmount)} · Sisa pembayaran {formatCurrency(held.remaining)}
+            </p>
+            <div className="my-1 h-1.5 rounded bg-amber-200">
+              <div className="h-full rounded bg-amber-600" style={{ width: `${held.percent}%` }} />
+            </div>
+            <button type="button" onClick={onResume} className="rounded bg-[var(--accent)] px-2 py-1 text-white">
+              Lanjutkan Pembayaran
+            </button>
           </div>
         )}
         <dl className="grid grid-cols-[8rem_1fr] gap-1">
-          <dt>No.</dt><dd>{number}</dd>
-          <dt>Waktu</dt><dd>{shortTime(txn.created_at)}</dd>
-          <dt>Kasir</dt><dd>{txn.user_name || '—'}</dd>
-          <dt>Sumber</dt><dd>{sourceLabel(txn, fnb)}</dd>
-          {fnb && txn.table_number && (<><dt>Meja</dt><dd>{txn.table_number}</dd></>)}
-          <dt>Pelanggan</dt><dd>{txn.customer_name || online?.customer || '—'}</dd>
-          <dt>Status</dt><dd>{statusBadge(txn, held, kitchen, fnb)}</dd>
+          <dt>No.</dt>
+          <dd>{number}</dd>
+          <dt>Waktu</dt>
+          <dd>{shortTime(txn.created_at)}</dd>
+          <dt>Kasir</dt>
+          <dd>{txn.user_name || '—'}</dd>
+          <dt>Sumber</dt>
+          <dd>{sourceLabel(txn, fnb)}</dd>
+          {fnb && txn.table_number && (
+            <>
+              <dt>Meja</dt>
+              <dd>{txn.table_number}</dd>
+            </>
+          )}
+          <dt>Pelanggan</dt>
+          <dd>{txn.customer_name || online?.customer || '—'}</dd>
+          <dt>Status</dt>
+          <dd>{statusBadge(txn, held, kitchen, fnb)}</dd>
         </dl>
         <div className="border-t border-[var(--border)] pt-2">
           {(txn.items ?? []).map((l, i) => (
             <div key={l.id ?? i} className="flex justify-between">
-              <span>{l.product_name} <span className="text-[var(--text3)]">{l.quantity} × {formatCurrency(l.unit_price)}</span></span>
+              <span>
+                {l.product_name}{' '}
+                <span className="text-[var(--text3)]">
+                  {l.quantity} × {formatCurrency(l.unit_price)}
+                </span>
+              </span>
               <span>{formatCurrency(l.total ?? Math.round(l.quantity * l.unit_price))}</span>
             </div>
           ))}
-          <div className="flex justify-between"><span>Subtotal</span><span>{formatCurrency(txn.subtotal ?? txn.total)}</span></div>
-          {(txn.tax_amount ?? 0) > 0 && <div className="flex justify-between"><span>PPN</span><span>{formatCurrency(txn.tax_amount ?? 0)}</span></div>}
-          <div className="flex justify-between font-bold"><span>Total</span><span>{formatCurrency(txn.total)}</span></div>
+          <div className="flex justify-between">
+            <span>Subtotal</span>
+            <span>{formatCurrency(txn.subtotal ?? txn.total)}</span>
+          </div>
+          {(txn.tax_amount ?? 0) > 0 && (
+            <div className="flex justify-between">
+              <span>PPN</span>
+              <span>{formatCurrency(txn.tax_amount ?? 0)}</span>
+            </div>
+          )}
+          <div className="flex justify-between font-bold">
+            <span>Total</span>
+            <span>{formatCurrency(txn.total)}</span>
+          </div>
         </div>
         {payments.length > 1 ? (
           <div className="border-t border-[var(--border)] pt-2" data-testid="detail-payments">
             <p className="font-semibold">Split Bill — {payments.length} pembayaran</p>
             {payments.map((p, i) => (
-              <div key={i} className="flex justify-between"><span>{i + 1}. {label(p.method)}</span><span>{formatCurrency(p.amount)}</span></div>
+              <div key={i} className="flex justify-between">
+                <span>
+                  {i + 1}. {label(p.method)}
+                </span>
+                <span>{formatCurrency(p.amount)}</span>
+              </div>
             ))}
-            <div className="flex justify-between font-bold"><span>Total Diterima</span><span>{formatCurrency(payments.reduce((s, p) => s + p.amount, 0))}</span></div>
+            <div className="flex justify-between font-bold">
+              <span>Total Diterima</span>
+              <span>{formatCurrency(payments.reduce((s, p) => s + p.amount, 0))}</span>
+            </div>
           </div>
         ) : (
-          payments.length === 1 && <div className="flex justify-between border-t border-[var(--border)] pt-2" data-testid="detail-payments"><span>{label(payments[0].method)}</span><span>{formatCurrency(payments[0].amount)}</span></div>
+          payments.length === 1 && (
+            <div className="flex justify-between border-t border-[var(--border)] pt-2" data-testid="detail-payments">
+              <span>{label(payments[0].method)}</span>
+              <span>{formatCurrency(payments[0].amount)}</span>
+            </div>
+          )
         )}
         {txn.status === 'voided' && (
-          <div className="text-[var(--danger)]"><p>Di-void {shortTime(txn.voided_at)}</p><p>Alasan: {txn.void_reason}</p></div>
+          <div className="text-[var(--danger)]">
+            <p>Di-void {shortTime(txn.voided_at)}</p>
+            <p>Alasan: {txn.void_reason}</p>
+          </div>
         )}
         {isComp && (
           <div className="rounded bg-pink-50 p-2 text-pink-900">
@@ -126,19 +221,61 @@ export function OrderDetailDialog({ txn, held, kitchen, fnb, threshold, onClose,
             <p>Total Rp 0 — tidak masuk laporan revenue / PPN</p>
           </div>
         )}
-        {action && <VoidRefundPanel kind={action} txnId={txn.id} number={number} total={txn.total} threshold={threshold} onDone={onChanged} onCancel={() => setAction(null)} />}
+        {action && (
+          <VoidRefundPanel
+            kind={action}
+            txnId={txn.id}
+            number={number}
+            total={txn.total}
+            threshold={threshold}
+            onDone={onChanged}
+            onCancel={() => setAction(null)}
+          />
+        )}
         <div className="flex flex-wrap justify-end gap-2">
-          {txn.status !== 'pending' && <button type="button" onClick={() => setReceipt(true)} className="rounded-lg border border-[var(--border-default)] px-3 py-1.5">Lihat Struk</button>}
+          {txn.status !== 'pending' && (
+            <button
+              type="button"
+              onClick={() => setReceipt(true)}
+              className="rounded-lg border border-[var(--border-default)] px-3 py-1.5"
+            >
+              Lihat Struk
+            </button>
+          )}
           {txn.status === 'completed' && !action && (
             <>
-              <button type="button" onClick={() => setAction('void')} className="rounded-lg border border-[var(--danger)] px-3 py-1.5 text-[var(--danger)]">Void</button>
-              <button type="button" onClick={() => setAction('refund')} className="rounded-lg border border-[var(--danger)] px-3 py-1.5 text-[var(--danger)]">Refund</button>
+              <button
+                type="button"
+                onClick={() => setAction('void')}
+                className="rounded-lg border border-[var(--danger)] px-3 py-1.5 text-[var(--danger)]"
+              >
+                Void
+              </button>
+              <button
+                type="button"
+                onClick={() => setAction('refund')}
+                className="rounded-lg border border-[var(--danger)] px-3 py-1.5 text-[var(--danger)]"
+              >
+                Refund
+              </button>
             </>
           )}
           {(txn.status === 'completed' || txn.status === 'pending') && !isComp && (
-            <button type="button" onClick={() => setComp(true)} className="rounded-lg border border-pink-400 px-3 py-1.5">🎁 Tandai Gratis (Complimentary)</button>
+            <button
+              type="button"
+              onClick={() => setComp(true)}
+              className="rounded-lg border border-pink-400 px-3 py-1.5"
+            >
+              🎁 Tandai Gratis (Complimentary)
+            </button>
           )}
-          <button type="button" onClick={onClose} className="rounded-lg border border-[var(--border-default)] px-3 py-1.5">Tutup</button>
+          <button
+            type="button"
+            onClick={onClose}
+            className="rounded-lg border border-[var(--border-default)] px-3 py-1.5"
+          >
+            Tutup
+          </button>
         </div>
       </div>
       {comp && (

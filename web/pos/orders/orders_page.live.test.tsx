@@ -21,19 +21,26 @@ describe('the orders page', () => {
   const asOwner = (path: string, method = 'GET', body?: unknown) =>
     fetch(`${base}${path}`, {
       method,
-      headers: { Authorization: `Bearer ${owner.access_token}`, 'Content-Type': 'application/json', 'X-Outlet-ID': outletId },
+      headers: {
+        Authorization: `Bearer ${owner.access_token}`,
+        'Content-Type': 'application/json',
+        'X-Outlet-ID': outletId,
+      },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
 
   // A sale the cashier completed and took in cash.
   const cashSale = async (): Promise<string> => {
     const id = String(((await api.post('/transactions', { order_type: 'takeaway' })).data as { id: string }).id);
-    const t = (await api.post(`/transactions/${id}/items`, { variant_id: variantId, quantity: 1 })).data as { total: number };
+    const t = (await api.post(`/transactions/${id}/items`, { variant_id: variantId, quantity: 1 })).data as {
+      total: number;
+    };
     await api.post(`/transactions/${id}/complete`, {});
     await api.post('/payments', { transaction_id: id, method: 'cash', amount: t.total });
     return id;
   };
-  const statusOf = async (id: string) => ((await (await asOwner(`/transactions/${id}`)).json()) as { status: string }).status;
+  const statusOf = async (id: string) =>
+    ((await (await asOwner(`/transactions/${id}`)).json()) as { status: string }).status;
 
   const openDetail = async (id: string) => {
     render(
@@ -48,8 +55,8 @@ describe('the orders page', () => {
 
   beforeAll(async () => {
     // jsdom has no matchMedia; the toast container asks it about reduced motion.
-    window.matchMedia ??= ((query: string) =>
-      ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList);
+    window.matchMedia ??= (query: string) =>
+      ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList;
     // A server of its own: the approval threshold set below must not reach other files' sales.
     own = await startServer();
     base = own.apiBaseUrl;
@@ -61,10 +68,14 @@ describe('the orders page', () => {
     localStorage.setItem(ORG_ID_KEY, cashier.user.org_id);
     localStorage.setItem(OUTLET_KEY, outletId);
     useAuthStore.setState({ user: cashier.user, orgId: cashier.user.org_id, outletId });
-    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as { data: { variant_id: string }[] };
+    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as {
+      data: { variant_id: string }[];
+    };
     variantId = stock.data[0].variant_id;
     // Every sale needs the owner's or manager's approval.
-    expect((await asOwner('/settings/void-approval-threshold', 'PUT', { void_approval_threshold: 1 })).status).toBe(200);
+    expect((await asOwner('/settings/void-approval-threshold', 'PUT', { void_approval_threshold: 1 })).status).toBe(
+      200,
+    );
   });
 
   afterEach(cleanup);
@@ -78,10 +89,14 @@ describe('the orders page', () => {
     const id = await cashSale();
     await openDetail(id);
     // The status filter has a "Refund" button too; the action is the detail dialog's.
-    fireEvent.click(within(await screen.findByRole('dialog', { name: 'Detail Transaksi' })).getByRole('button', { name: 'Refund' }));
+    fireEvent.click(
+      within(await screen.findByRole('dialog', { name: 'Detail Transaksi' })).getByRole('button', { name: 'Refund' }),
+    );
     const panel = await screen.findByTestId('refund-panel');
     expect(within(panel).getByText(/Refund ≥ Rp 1 butuh PIN Owner\/Manager/)).toBeTruthy();
-    fireEvent.change(within(panel).getByLabelText(/PIN Owner\/Manager/), { target: { value: testServer().demo.users.owner.pin } });
+    fireEvent.change(within(panel).getByLabelText(/PIN Owner\/Manager/), {
+      target: { value: testServer().demo.users.owner.pin },
+    });
     fireEvent.click(within(panel).getByRole('button', { name: 'Refund' }));
     await screen.findByText('Refund berhasil');
     expect(await statusOf(id)).toBe('refunded');
@@ -90,13 +105,19 @@ describe('the orders page', () => {
   it('voids after a remote approval given for this sale', async () => {
     const id = await cashSale();
     await openDetail(id);
-    fireEvent.click(within(await screen.findByRole('dialog', { name: 'Detail Transaksi' })).getByRole('button', { name: 'Void' }));
+    fireEvent.click(
+      within(await screen.findByRole('dialog', { name: 'Detail Transaksi' })).getByRole('button', { name: 'Void' }),
+    );
     const panel = await screen.findByTestId('void-panel');
     fireEvent.change(within(panel).getByLabelText(/Alasan void/), { target: { value: 'pelanggan batal' } });
     fireEvent.click(within(panel).getByText(/Minta persetujuan/));
     await within(panel).findByText(/Menunggu persetujuan/);
-    const pending = (await (await asOwner('/pin-approval?status=pending')).json()) as { data?: { id: string; surface: string; action_label: string }[] };
-    const mine = (pending.data ?? []).find((r) => r.surface === 'void_transaction' && r.action_label.startsWith('void Rp'));
+    const pending = (await (await asOwner('/pin-approval?status=pending')).json()) as {
+      data?: { id: string; surface: string; action_label: string }[];
+    };
+    const mine = (pending.data ?? []).find(
+      (r) => r.surface === 'void_transaction' && r.action_label.startsWith('void Rp'),
+    );
     expect(mine).toBeTruthy();
     expect((await asOwner(`/pin-approval/${mine!.id}/approve`, 'POST', {})).status).toBe(200);
     // The page's poll sees the approval and sends the void with its id, without a PIN; the

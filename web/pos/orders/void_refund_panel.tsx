@@ -54,7 +54,11 @@ export function VoidRefundPanel({ kind, txnId, number, total, threshold, onDone,
   const askRemote = async () => {
     if (kind === 'void' && reason.trim().length < 3) return void toast.error('Isi alasan void dulu (min 3 karakter)');
     try {
-      const id = await requestApproval(kind === 'void' ? 'void_transaction' : 'refund_transaction', `${kind} ${rupiah(total)} (${number})`, txnId);
+      const id = await requestApproval(
+        kind === 'void' ? 'void_transaction' : 'refund_transaction',
+        `${kind} ${rupiah(total)} (${number})`,
+        txnId,
+      );
       setRejected(false);
       setWaiting(id);
       stop.current = watchApproval(id, (end) => {
@@ -92,14 +96,23 @@ export function VoidRefundPanel({ kind, txnId, number, total, threshold, onDone,
           </p>
           <label className="block">
             PIN Owner/Manager (4–8 digit)
-            <input type="password" inputMode="numeric" maxLength={8} value={pin} onChange={(e) => setPin(e.target.value.replace(/\D/g, ''))} className={field} />
+            <input
+              type="password"
+              inputMode="numeric"
+              maxLength={8}
+              value={pin}
+              onChange={(e) => setPin(e.target.value.replace(/\D/g, ''))}
+              className={field}
+            />
           </label>
         </>
       )}
       {waiting ? (
         <div className="flex items-center justify-between rounded bg-[var(--surface2)] p-2">
           <span>⏳ Menunggu persetujuan Owner/Manager…</span>
-          <button type="button" onClick={withdraw} className="text-[var(--danger)]">Batal</button>
+          <button type="button" onClick={withdraw} className="text-[var(--danger)]">
+            Batal
+          </button>
         </div>
       ) : (
         pinNeeded && (
@@ -110,8 +123,19 @@ export function VoidRefundPanel({ kind, txnId, number, total, threshold, onDone,
       )}
       {rejected && <p className="text-[var(--danger)]">Permintaan persetujuan ditolak.</p>}
       <div className="flex justify-end gap-2">
-        <button type="button" onClick={onCancel} className="rounded-lg border border-[var(--border-default)] px-3 py-1.5">Batal</button>
-        <button type="button" disabled={busy || !!waiting} onClick={submit} className="rounded-lg bg-[var(--danger)] px-3 py-1.5 font-semibold text-white disabled:opacity-50">
+        <button
+          type="button"
+          onClick={onCancel}
+          className="rounded-lg border border-[var(--border-default)] px-3 py-1.5"
+        >
+          Batal
+        </button>
+        <button
+          type="button"
+          disabled={busy || !!waiting}
+          onClick={submit}
+          className="rounded-lg bg-[var(--danger)] px-3 py-1.5 font-semibold text-white disabled:opacity-50"
+        >
           {kind === 'void' ? 'Void' : 'Refund'}
         </button>
       </div>

@@ -85,7 +85,10 @@ export function PromoPanel({ subtotal, customerId, items, onDiscountChange, disa
 
   const listed = promos.reduce((sum, p) => sum + p.discount, 0);
   return (
-    <div className="space-y-2 rounded-xl border border-[var(--border)] bg-[var(--surface)] p-3 text-sm" data-testid="promo-panel">
+    <div
+      className="space-y-2 rounded-xl border border-[var(--border)] bg-[var(--surface)] p-3 text-sm"
+      data-testid="promo-panel"
+    >
       <div className="flex items-center justify-between font-semibold">
         <span className="flex items-center gap-2">
           <Tag size={16} /> Promosi {loading && <Loader2 size={14} className="animate-spin" />}

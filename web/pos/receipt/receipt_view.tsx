@@ -17,7 +17,15 @@ function Row({ label, value, bold = false }: { label: string; value: string; bol
 const Rule = () => <div className="my-2 border-t border-dashed border-gray-400" />;
 
 /** The receipt on screen. The template is read once when shown; without it the defaults stand. */
-export function ReceiptView({ txn, pay, template: given }: { txn: ReceiptTransaction; pay: ReceiptPayment; template?: ReceiptTemplate | null }) {
+export function ReceiptView({
+  txn,
+  pay,
+  template: given,
+}: {
+  txn: ReceiptTransaction;
+  pay: ReceiptPayment;
+  template?: ReceiptTemplate | null;
+}) {
   const [template, setTemplate] = useState<ReceiptTemplate | null>(given ?? null);
   useEffect(() => {
     if (given !== undefined) return;
@@ -40,7 +48,12 @@ export function ReceiptView({ txn, pay, template: given }: { txn: ReceiptTransac
       <Rule />
       <Row label="No." value={txn.transaction_number ?? ''} />
       <Row label="Tanggal" value={receiptDate(txn)} />
-      {txn.order_type && <Row label="Tipe" value={orderTypeLabel(txn.order_type) + (txn.table_number ? ` — Meja ${txn.table_number}` : '')} />}
+      {txn.order_type && (
+        <Row
+          label="Tipe"
+          value={orderTypeLabel(txn.order_type) + (txn.table_number ? ` — Meja ${txn.table_number}` : '')}
+        />
+      )}
       <Rule />
       {(txn.items ?? []).map((item, i) => (
         <div key={i} className="mb-1">
@@ -55,7 +68,9 @@ export function ReceiptView({ txn, pay, template: given }: { txn: ReceiptTransac
       {f.otherDiscount > 0 && <Row label="Diskon" value={`-${formatCurrency(f.otherDiscount)}`} />}
       {f.tax > 0 && <Row label={pay.taxLabel ?? 'PPN'} value={formatCurrency(f.tax)} />}
       {f.promoDiscount > 0 && <Row label="Diskon Promo" value={`-${formatCurrency(f.promoDiscount)}`} />}
-      {f.pointsDiscount > 0 && <Row label={`Diskon Poin (${f.pointsUsed})`} value={`-${formatCurrency(f.pointsDiscount)}`} />}
+      {f.pointsDiscount > 0 && (
+        <Row label={`Diskon Poin (${f.pointsUsed})`} value={`-${formatCurrency(f.pointsDiscount)}`} />
+      )}
       <div className="my-1 border-t border-gray-400" />
       <Row label="TOTAL" value={formatCurrency(f.total)} bold />
       {f.cashReceived > 0 && (

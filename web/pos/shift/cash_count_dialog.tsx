@@ -44,18 +44,42 @@ export function CashCountDialog({ mode, openingCash = 0, cashSales = 0, onSubmit
   };
 
   const tone =
-    diff === null ? '' : Math.abs(diff) <= CASH_TOLERANCE ? 'border-green-300 bg-green-50 text-green-800' : diff > 0 ? 'border-amber-300 bg-amber-50 text-amber-800' : 'border-red-300 bg-red-50 text-red-800';
+    diff === null
+      ? ''
+      : Math.abs(diff) <= CASH_TOLERANCE
+        ? 'border-green-300 bg-green-50 text-green-800'
+        : diff > 0
+          ? 'border-amber-300 bg-amber-50 text-amber-800'
+          : 'border-red-300 bg-red-50 text-red-800';
 
   return (
-    <div className="fixed inset-0 z-[900] flex items-center justify-center bg-black/50 p-4" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div role="dialog" aria-label={buttonText} className="w-full max-w-sm space-y-3 rounded-2xl bg-[var(--surface)] p-5 text-[var(--text)] shadow-2xl">
+    <div
+      className="fixed inset-0 z-[900] flex items-center justify-center bg-black/50 p-4"
+      onMouseDown={(e) => e.target === e.currentTarget && onClose()}
+    >
+      <div
+        role="dialog"
+        aria-label={buttonText}
+        className="w-full max-w-sm space-y-3 rounded-2xl bg-[var(--surface)] p-5 text-[var(--text)] shadow-2xl"
+      >
         <h2 className="text-lg font-bold">{buttonText}</h2>
-        <p className="text-sm text-[var(--text2)]">{closing ? 'Hitung seluruh uang tunai di laci sekarang.' : 'Hitung uang tunai di laci sebagai kas awal.'}</p>
+        <p className="text-sm text-[var(--text2)]">
+          {closing ? 'Hitung seluruh uang tunai di laci sekarang.' : 'Hitung uang tunai di laci sebagai kas awal.'}
+        </p>
         {expected !== null && (
           <div className="space-y-1 rounded-xl bg-[var(--surface2)] p-3 text-sm">
-            <div className="flex justify-between"><span>Kas awal</span><span>{formatCurrency(openingCash)}</span></div>
-            <div className="flex justify-between"><span>Revenue tunai</span><span>{formatCurrency(cashSales)}</span></div>
-            <div className="flex justify-between font-semibold"><span>Kas diharapkan</span><span>{formatCurrency(expected)}</span></div>
+            <div className="flex justify-between">
+              <span>Kas awal</span>
+              <span>{formatCurrency(openingCash)}</span>
+            </div>
+            <div className="flex justify-between">
+              <span>Revenue tunai</span>
+              <span>{formatCurrency(cashSales)}</span>
+            </div>
+            <div className="flex justify-between font-semibold">
+              <span>Kas diharapkan</span>
+              <span>{formatCurrency(expected)}</span>
+            </div>
           </div>
         )}
         <label className="block text-sm font-medium">
@@ -79,16 +103,33 @@ export function CashCountDialog({ mode, openingCash = 0, cashSales = 0, onSubmit
           <div className={`space-y-1 rounded-xl border p-3 text-sm ${tone}`} data-testid="cash-difference">
             <div className="flex justify-between font-semibold">
               <span>Selisih</span>
-              <span>{diff > 0 ? '+' : ''}{formatCurrency(diff)}</span>
+              <span>
+                {diff > 0 ? '+' : ''}
+                {formatCurrency(diff)}
+              </span>
             </div>
-            {large && diff > 0 && <p>Lebih {formatCurrency(diff)} dari kas diharapkan. Cek apakah ada transaksi yang belum tercatat.</p>}
-            {large && diff < 0 && <p>Kurang {formatCurrency(-diff)} dari kas diharapkan. Cek apakah ada uang yang dipakai keluar tanpa pencatatan kas keluar.</p>}
+            {large && diff > 0 && (
+              <p>Lebih {formatCurrency(diff)} dari kas diharapkan. Cek apakah ada transaksi yang belum tercatat.</p>
+            )}
+            {large && diff < 0 && (
+              <p>
+                Kurang {formatCurrency(-diff)} dari kas diharapkan. Cek apakah ada uang yang dipakai keluar tanpa
+                pencatatan kas keluar.
+              </p>
+            )}
             {armed && <p>⚠ Selisih cukup besar. Tekan tombol {buttonText} sekali lagi untuk lanjut tutup shift.</p>}
           </div>
         )}
         <div className="flex justify-end gap-2">
-          <button type="button" onClick={onClose} className="rounded-lg px-4 py-2 text-sm">Batal</button>
-          <button type="button" disabled={busy} onClick={() => void submit()} className="rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white disabled:opacity-60">
+          <button type="button" onClick={onClose} className="rounded-lg px-4 py-2 text-sm">
+            Batal
+          </button>
+          <button
+            type="button"
+            disabled={busy}
+            onClick={() => void submit()}
+            className="rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white disabled:opacity-60"
+          >
             {busy ? 'Memproses...' : armed ? `Konfirmasi ${buttonText}` : buttonText}
           </button>
         </div>

@@ -11,7 +11,13 @@ import { refreshShift, shiftCashSales, shiftFromAnswer } from './shift_api';
 import { ShiftGate } from './shift_gate';
 import { useShiftStore } from './shift_store';
 
-const OPEN = { id: 's1', opening_cash: 200_000, total_transactions: 3, total_revenue: 150_000, started_at: '2025-01-05T01:00:00.000Z' };
+const OPEN = {
+  id: 's1',
+  opening_cash: 200_000,
+  total_transactions: 3,
+  total_revenue: 150_000,
+  started_at: '2025-01-05T01:00:00.000Z',
+};
 
 afterEach(cleanup);
 afterAll(() => {
@@ -78,7 +84,15 @@ describe('closing the drawer', () => {
 
   it('counts only cash takings of this cashier since the shift began', async () => {
     const sale = (id: string, user: string, created: string, status = 'completed') => ({
-      id, org_id: 'org', outlet_id: 'o1', user_id: user, transaction_number: id, status, subtotal: 0, total: 0, created_at: created,
+      id,
+      org_id: 'org',
+      outlet_id: 'o1',
+      user_id: user,
+      transaction_number: id,
+      status,
+      subtotal: 0,
+      total: 0,
+      created_at: created,
     });
     await insertRows('transactions', [
       sale('t-cash', 'u1', '2025-01-05T02:00:00.000Z'),
@@ -88,7 +102,13 @@ describe('closing the drawer', () => {
       sale('t-void', 'u1', '2025-01-05 04:00:00', 'voided'),
       sale('t-split', 'u1', '2025-01-05 05:00:00'),
     ]);
-    const pay = (id: string, txn: string, method: string, amount: number) => ({ id, transaction_id: txn, method, amount, status: 'completed' });
+    const pay = (id: string, txn: string, method: string, amount: number) => ({
+      id,
+      transaction_id: txn,
+      method,
+      amount,
+      status: 'completed',
+    });
     await insertRows('payments', [
       pay('p1', 't-cash', 'cash', 47_500),
       pay('p2', 't-card', 'edc_debit', 80_000),
@@ -106,7 +126,15 @@ describe('closing the drawer', () => {
 
   it('expects opening cash plus cash sales, and asks twice only beyond 1.000 difference', async () => {
     const sent: number[] = [];
-    render(<CashCountDialog mode="close" openingCash={200_000} cashSales={67_500} onSubmit={async (n) => sent.push(n) > 0} onClose={() => undefined} />);
+    render(
+      <CashCountDialog
+        mode="close"
+        openingCash={200_000}
+        cashSales={67_500}
+        onSubmit={async (n) => sent.push(n) > 0}
+        onClose={() => undefined}
+      />,
+    );
     expect(screen.getByText('Kas diharapkan').nextSibling?.textContent).toBe('Rp\u00A0267.500');
     const field = screen.getByPlaceholderText('Hitung uang tunai di laci');
     const button = () => screen.getByRole('button', { name: /Tutup Shift/ });

@@ -67,7 +67,10 @@ export function ShiftBar() {
   };
 
   return (
-    <div className="flex items-center gap-3 border-b border-[var(--border)] bg-[var(--surface)] px-4 py-1.5 text-sm" data-testid="shift-bar">
+    <div
+      className="flex items-center gap-3 border-b border-[var(--border)] bg-[var(--surface)] px-4 py-1.5 text-sm"
+      data-testid="shift-bar"
+    >
       {shift ? (
         <>
           <span className="relative flex h-2.5 w-2.5">
@@ -77,21 +80,35 @@ export function ShiftBar() {
           <span className="font-semibold">Shift aktif</span>
           <span className="text-[var(--text2)]">{num(shift.total_transactions)} txn</span>
           <span className="text-[var(--text2)]">{formatCurrency(num(shift.total_revenue))}</span>
-          <button type="button" onClick={() => void startClose()} className="ml-auto rounded-lg border border-[var(--border-default)] px-3 py-1 font-medium">
+          <button
+            type="button"
+            onClick={() => void startClose()}
+            className="ml-auto rounded-lg border border-[var(--border-default)] px-3 py-1 font-medium"
+          >
             Tutup Shift
           </button>
         </>
       ) : (
         <>
           <span className="text-[var(--text2)]">Tidak ada shift aktif</span>
-          <button type="button" onClick={() => setDialog('open')} className="ml-auto rounded-lg bg-[var(--accent)] px-3 py-1 font-medium text-white">
+          <button
+            type="button"
+            onClick={() => setDialog('open')}
+            className="ml-auto rounded-lg bg-[var(--accent)] px-3 py-1 font-medium text-white"
+          >
             Buka Shift
           </button>
         </>
       )}
       {dialog === 'open' && <CashCountDialog mode="open" onSubmit={submitOpen} onClose={() => setDialog(null)} />}
       {dialog === 'close' && (
-        <CashCountDialog mode="close" openingCash={num(shift?.opening_cash)} cashSales={cashSales} onSubmit={submitClose} onClose={() => setDialog(null)} />
+        <CashCountDialog
+          mode="close"
+          openingCash={num(shift?.opening_cash)}
+          cashSales={cashSales}
+          onSubmit={submitClose}
+          onClose={() => setDialog(null)}
+        />
       )}
     </div>
   );

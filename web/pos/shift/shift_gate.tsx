@@ -36,18 +36,29 @@ export function ShiftGate() {
   };
 
   return (
-    <div className="absolute inset-0 z-40 flex items-center justify-center bg-[var(--bg)]/90 p-6 backdrop-blur-sm" data-testid="shift-gate">
+    <div
+      className="absolute inset-0 z-40 flex items-center justify-center bg-[var(--bg)]/90 p-6 backdrop-blur-sm"
+      data-testid="shift-gate"
+    >
       <div className="max-w-md space-y-4 rounded-2xl bg-[var(--surface)] p-6 text-center shadow-xl">
         <h2 className="text-xl font-bold">Shift Belum Dibuka</h2>
         <p className="text-sm text-[var(--text2)]">
-          Transaksi tidak bisa dilakukan sebelum kasir membuka shift. Hitung uang tunai di laci sebagai kas awal, lalu buka shift — semua penjualan akan
-          tercatat ke shift ini untuk rekonsiliasi kas.
+          Transaksi tidak bisa dilakukan sebelum kasir membuka shift. Hitung uang tunai di laci sebagai kas awal, lalu
+          buka shift — semua penjualan akan tercatat ke shift ini untuk rekonsiliasi kas.
         </p>
         <div className="flex justify-center gap-2">
-          <button type="button" onClick={() => setScreen('beranda')} className="rounded-lg border border-[var(--border-default)] px-4 py-2 text-sm">
+          <button
+            type="button"
+            onClick={() => setScreen('beranda')}
+            className="rounded-lg border border-[var(--border-default)] px-4 py-2 text-sm"
+          >
             Kembali ke Beranda
           </button>
-          <button type="button" onClick={() => setOpening(true)} className="rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white">
+          <button
+            type="button"
+            onClick={() => setOpening(true)}
+            className="rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white"
+          >
             Buka Shift Sekarang
           </button>
         </div>

@@ -13,8 +13,20 @@ import { GatewayExpired, GatewayWaiting } from '../gateway/gateway_waiting';
 import { splitResults, type SplitOperations } from './split_operations';
 import { isGatewayMethod, splitMethodLabel } from './split_methods';
 import {
-  addAmountPart, assignedQty, autoBalance, type BillSplit, buildSplits, changeAssignment, choosePartError, MODE_LABELS,
-  removeAmountPart, setPartAmount, splitFigures, type SplitMode, splitQuickAmounts, spreadLine,
+  addAmountPart,
+  assignedQty,
+  autoBalance,
+  type BillSplit,
+  buildSplits,
+  changeAssignment,
+  choosePartError,
+  MODE_LABELS,
+  removeAmountPart,
+  setPartAmount,
+  splitFigures,
+  type SplitMode,
+  splitQuickAmounts,
+  spreadLine,
 } from './split_math';
 
 export interface SplitResume {
@@ -38,7 +50,17 @@ interface Props {
 const cause = (e: unknown) => serverError(e) ?? errorMessage(e) ?? 'unknown';
 const btn = 'rounded-lg border border-[var(--border-default)] px-2 py-1 text-sm disabled:opacity-50';
 
-export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, digitalMethods, resume, ops, onClose }: Props) {
+export function SplitBillDialog({
+  total,
+  subtotal,
+  items,
+  qrisImage,
+  connected,
+  digitalMethods,
+  resume,
+  ops,
+  onClose,
+}: Props) {
   const [mode, setMode] = useState<SplitMode>(resume?.mode ?? 'equal');
   const [count, setCount] = useState(2);
   const [splits, setSplits] = useState<BillSplit[]>(() => resume?.splits ?? buildSplits('equal', total, 2));
@@ -88,7 +110,8 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
     setExpired(false);
   };
 
-  const markPaid = (i: number, fields: Partial<BillSplit>) => setSplits((s) => s.map((p, j) => (j === i ? { ...p, ...fields, status: 'paid' } : p)));
+  const markPaid = (i: number, fields: Partial<BillSplit>) =>
+    setSplits((s) => s.map((p, j) => (j === i ? { ...p, ...fields, status: 'paid' } : p)));
 
   const transaction = async (server: boolean): Promise<string | null> => {
     if (txnRef.current) return txnRef.current;
@@ -120,8 +143,19 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
       if (!id) return;
       const code = approval.trim() || undefined;
       const four = last4.trim() || undefined;
-      if (serverSide) await ops.recordServerPayment({ transactionId: id, method, amount: part.amount, receivedAmount: received });
-      else await ops.recordOfflinePayment({ transactionId: id, method, amount: part.amount, receivedAmount: received, changeAmount: change, approvalCode: code, cardLastFour: four, cardBrand: brand });
+      if (serverSide)
+        await ops.recordServerPayment({ transactionId: id, method, amount: part.amount, receivedAmount: received });
+      else
+        await ops.recordOfflinePayment({
+          transactionId: id,
+          method,
+          amount: part.amount,
+          receivedAmount: received,
+          changeAmount: change,
+          approvalCode: code,
+          cardLastFour: four,
+          cardBrand: brand,
+        });
       markPaid(i, { method, cashReceived: received, changeAmount: change, approvalCode: code, cardLast4: four });
       toast.success(`Split ${i + 1} dibayar — ${formatCurrency(part.amount)}`);
       setActive(null);
@@ -162,7 +196,10 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
               .recordServerPayment({ transactionId: id, method: chosen, amount: part.amount, referenceId: c.orderId })
               .then(() => toast.success(`Split ${i + 1} dibayar via ${splitMethodLabel(chosen)}`))
               .catch((e: unknown) =>
-                toast.error(`Gateway sudah diterima tapi gagal disimpan ke server: ${cause(e).slice(0, 150)}.\nOrder ID: ${c.orderId} — catat untuk rekonsiliasi manual.`, { duration: 12000 }),
+                toast.error(
+                  `Gateway sudah diterima tapi gagal disimpan ke server: ${cause(e).slice(0, 150)}.\nOrder ID: ${c.orderId} — catat untuk rekonsiliasi manual.`,
+                  { duration: 12000 },
+                ),
               );
           },
           onEnded: () => {
@@ -255,13 +292,18 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
   );
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4" role="dialog" aria-label="Split Bill — Pembayaran Terbagi">
+    <div
+      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4"
+      role="dialog"
+      aria-label="Split Bill — Pembayaran Terbagi"
+    >
       <div className="flex max-h-full w-full max-w-5xl flex-col overflow-hidden rounded-2xl bg-[var(--surface)] text-[var(--text)] shadow-2xl">
         <header className="flex items-start justify-between border-b border-[var(--border)] px-5 py-3">
           <div>
             <h2 className="text-lg font-bold">Split Bill — Pembayaran Terbagi</h2>
             <p className="text-sm text-[var(--text2)]">
-              Total: {formatCurrency(total)} · Sudah dibayar: {formatCurrency(f.paid)} · Sisa: {formatCurrency(f.remaining)}
+              Total: {formatCurrency(total)} · Sudah dibayar: {formatCurrency(f.paid)} · Sisa:{' '}
+              {formatCurrency(f.remaining)}
               {!connected && ' (Offline — digital tidak tersedia)'}
             </p>
             {resume && (
@@ -270,7 +312,12 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
               </p>
             )}
           </div>
-          <button type="button" title={txnId ? 'Tahan & Tutup (lanjutkan dari Riwayat Pesanan)' : 'Tutup'} aria-label="Tutup" onClick={() => void closeOrHold()}>
+          <button
+            type="button"
+            title={txnId ? 'Tahan & Tutup (lanjutkan dari Riwayat Pesanan)' : 'Tutup'}
+            aria-label="Tutup"
+            onClick={() => void closeOrHold()}
+          >
             <X size={20} />
           </button>
         </header>
@@ -278,7 +325,14 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
           <div className="space-y-3">
             <div className="grid grid-cols-3 gap-2">
               {(Object.keys(MODE_LABELS) as SplitMode[]).map((m) => (
-                <button key={m} type="button" disabled={anyPaid || !!resume} aria-pressed={mode === m} onClick={() => rebuild(m, 2)} className={`${btn} ${mode === m ? 'border-[var(--accent)] font-semibold' : ''}`}>
+                <button
+                  key={m}
+                  type="button"
+                  disabled={anyPaid || !!resume}
+                  aria-pressed={mode === m}
+                  onClick={() => rebuild(m, 2)}
+                  className={`${btn} ${mode === m ? 'border-[var(--accent)] font-semibold' : ''}`}
+                >
                   {MODE_LABELS[m]}
                 </button>
               ))}
@@ -286,9 +340,23 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
             {mode === 'equal' && (
               <div className="flex items-center gap-2 text-sm">
                 <span>Jumlah Orang</span>
-                <button type="button" className={btn} disabled={anyPaid || !!resume || count <= 2} onClick={() => rebuild('equal', count - 1)}>−</button>
+                <button
+                  type="button"
+                  className={btn}
+                  disabled={anyPaid || !!resume || count <= 2}
+                  onClick={() => rebuild('equal', count - 1)}
+                >
+                  −
+                </button>
                 <span data-testid="people">{splits.length}</span>
-                <button type="button" className={btn} disabled={anyPaid || !!resume || count >= 20} onClick={() => rebuild('equal', count + 1)}>+</button>
+                <button
+                  type="button"
+                  className={btn}
+                  disabled={anyPaid || !!resume || count >= 20}
+                  onClick={() => rebuild('equal', count + 1)}
+                >
+                  +
+                </button>
                 <span className="text-xs text-[var(--text3)]">Setiap orang bayar sama rata</span>
               </div>
             )}
@@ -312,8 +380,28 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                   Total: {formatCurrency(f.assigned)} / {formatCurrency(total)}
                 </p>
                 <div className="flex gap-2">
-                  <button type="button" className={btn} onClick={() => { const r = addAmountPart(splits); if (r.ok) setSplits(r.splits); else toast.error(r.error); }}>Tambah</button>
-                  <button type="button" className={btn} onClick={() => { const r = autoBalance(splits, total); if (r.ok) setSplits(r.splits); else toast.error(r.error); }}>Auto-balance ke split terakhir</button>
+                  <button
+                    type="button"
+                    className={btn}
+                    onClick={() => {
+                      const r = addAmountPart(splits);
+                      if (r.ok) setSplits(r.splits);
+                      else toast.error(r.error);
+                    }}
+                  >
+                    Tambah
+                  </button>
+                  <button
+                    type="button"
+                    className={btn}
+                    onClick={() => {
+                      const r = autoBalance(splits, total);
+                      if (r.ok) setSplits(r.splits);
+                      else toast.error(r.error);
+                    }}
+                  >
+                    Auto-balance ke split terakhir
+                  </button>
                 </div>
               </div>
             )}
@@ -321,15 +409,35 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
               <div className="space-y-2 text-sm">
                 <div className="flex items-center gap-2">
                   <span>Jumlah Split</span>
-                  <button type="button" className={btn} disabled={anyPaid || !!resume || splits.length <= 2} onClick={() => rebuild('item', splits.length - 1)}>−</button>
+                  <button
+                    type="button"
+                    className={btn}
+                    disabled={anyPaid || !!resume || splits.length <= 2}
+                    onClick={() => rebuild('item', splits.length - 1)}
+                  >
+                    −
+                  </button>
                   <span>{splits.length}</span>
-                  <button type="button" className={btn} disabled={anyPaid || !!resume || splits.length >= 6} onClick={() => rebuild('item', splits.length + 1)}>+</button>
+                  <button
+                    type="button"
+                    className={btn}
+                    disabled={anyPaid || !!resume || splits.length >= 6}
+                    onClick={() => rebuild('item', splits.length + 1)}
+                  >
+                    +
+                  </button>
                 </div>
                 <p className="text-xs text-[var(--text3)]">Pilih split aktif lalu klik +/- pada item</p>
                 <div className="flex flex-wrap items-center gap-1">
                   <span>Assign ke </span>
                   {splits.map((p, i) => (
-                    <button key={p.id} type="button" aria-pressed={activeItemPart === i} onClick={() => setActiveItemPart(i)} className={`${btn} ${activeItemPart === i ? 'border-[var(--accent)] font-semibold' : ''}`}>
+                    <button
+                      key={p.id}
+                      type="button"
+                      aria-pressed={activeItemPart === i}
+                      onClick={() => setActiveItemPart(i)}
+                      className={`${btn} ${activeItemPart === i ? 'border-[var(--accent)] font-semibold' : ''}`}
+                    >
                       Split {i + 1}
                     </button>
                   ))}
@@ -338,7 +446,11 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                   const left = l.qty - assignedQty(splits, l.variantId);
                   const mine = splits[activeItemPart]?.itemAssignments?.[l.variantId] ?? 0;
                   return (
-                    <div key={l.variantId} className="flex items-center justify-between gap-2 rounded-lg bg-[var(--surface2)] px-2 py-1" data-testid={`assign-${l.variantId}`}>
+                    <div
+                      key={l.variantId}
+                      className="flex items-center justify-between gap-2 rounded-lg bg-[var(--surface2)] px-2 py-1"
+                      data-testid={`assign-${l.variantId}`}
+                    >
                       <div>
                         <p className="font-medium">{l.name}</p>
                         <p className="text-xs text-[var(--text3)]">
@@ -346,16 +458,47 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                         </p>
                       </div>
                       <div className="flex items-center gap-1">
-                        <button type="button" className={btn} aria-label={`Kurangi ${l.name}`} onClick={() => setSplits((s) => changeAssignment(s, items, total, activeItemPart, l.variantId, -1))}>−</button>
+                        <button
+                          type="button"
+                          className={btn}
+                          aria-label={`Kurangi ${l.name}`}
+                          onClick={() =>
+                            setSplits((s) => changeAssignment(s, items, total, activeItemPart, l.variantId, -1))
+                          }
+                        >
+                          −
+                        </button>
                         <span>{mine}</span>
-                        <button type="button" className={btn} aria-label={`Tambah ${l.name}`} onClick={() => setSplits((s) => changeAssignment(s, items, total, activeItemPart, l.variantId, 1))}>+</button>
-                        <button type="button" className={btn} disabled={anyPaid} onClick={() => setSplits((s) => spreadLine(s, items, total, l.variantId))}>Bagi rata</button>
+                        <button
+                          type="button"
+                          className={btn}
+                          aria-label={`Tambah ${l.name}`}
+                          onClick={() =>
+                            setSplits((s) => changeAssignment(s, items, total, activeItemPart, l.variantId, 1))
+                          }
+                        >
+                          +
+                        </button>
+                        <button
+                          type="button"
+                          className={btn}
+                          disabled={anyPaid}
+                          onClick={() => setSplits((s) => spreadLine(s, items, total, l.variantId))}
+                        >
+                          Bagi rata
+                        </button>
                       </div>
                     </div>
                   );
                 })}
                 {!f.exact && (
-                  <p className="text-xs text-amber-700">Item belum semua dibagikan ({formatCurrency(Math.max(0, subtotal - items.reduce((s, l) => s + l.price * assignedQty(splits, l.variantId), 0)))} belum di-assign)</p>
+                  <p className="text-xs text-amber-700">
+                    Item belum semua dibagikan (
+                    {formatCurrency(
+                      Math.max(0, subtotal - items.reduce((s, l) => s + l.price * assignedQty(splits, l.variantId), 0)),
+                    )}{' '}
+                    belum di-assign)
+                  </p>
                 )}
               </div>
             )}
@@ -365,11 +508,21 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
               </p>
               <ul className="space-y-1">
                 {splits.map((p, i) => (
-                  <li key={p.id} className="flex items-center justify-between rounded-lg border border-[var(--border)] px-2 py-1 text-sm" data-testid={`split-${i + 1}`}>
+                  <li
+                    key={p.id}
+                    className="flex items-center justify-between rounded-lg border border-[var(--border)] px-2 py-1 text-sm"
+                    data-testid={`split-${i + 1}`}
+                  >
                     <span>
                       <b>Split {i + 1}</b>{' '}
                       <span className="text-xs text-[var(--text3)]">
-                        {p.status === 'paid' ? `Lunas via ${splitMethodLabel(p.method ?? 'cash')}` : mode === 'item' ? `${Object.values(p.itemAssignments ?? {}).reduce((a, b) => a + b, 0)} item` : mode === 'amount' ? 'Manual' : 'Sama rata'}
+                        {p.status === 'paid'
+                          ? `Lunas via ${splitMethodLabel(p.method ?? 'cash')}`
+                          : mode === 'item'
+                            ? `${Object.values(p.itemAssignments ?? {}).reduce((a, b) => a + b, 0)} item`
+                            : mode === 'amount'
+                              ? 'Manual'
+                              : 'Sama rata'}
                       </span>
                     </span>
                     <span className="flex items-center gap-2">
@@ -377,10 +530,26 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                       {p.status === 'paid' ? (
                         <span className="rounded bg-green-100 px-1 text-xs font-bold text-green-700">LUNAS</span>
                       ) : (
-                        p.amount > 0 && <button type="button" className={btn} onClick={() => choose(i)}>Bayar</button>
+                        p.amount > 0 && (
+                          <button type="button" className={btn} onClick={() => choose(i)}>
+                            Bayar
+                          </button>
+                        )
                       )}
                       {mode === 'amount' && p.status !== 'paid' && (
-                        <button type="button" title="Hapus split" aria-label="Hapus split" className="text-[var(--danger)]" onClick={() => { const r = removeAmountPart(splits, i); if (r.ok) setSplits(r.splits); else toast.error(r.error); }}>×</button>
+                        <button
+                          type="button"
+                          title="Hapus split"
+                          aria-label="Hapus split"
+                          className="text-[var(--danger)]"
+                          onClick={() => {
+                            const r = removeAmountPart(splits, i);
+                            if (r.ok) setSplits(r.splits);
+                            else toast.error(r.error);
+                          }}
+                        >
+                          ×
+                        </button>
                       )}
                     </span>
                   </li>
@@ -390,7 +559,15 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
           </div>
           <div className="space-y-3">
             {charge ? (
-              <GatewayWaiting title={`Menunggu Pembayaran ${splitMethodLabel(charge.charge.method)}`} amount={charge.amount} charge={charge.charge} onCancel={() => { stopPoll.current?.(); setCharge(null); }} />
+              <GatewayWaiting
+                title={`Menunggu Pembayaran ${splitMethodLabel(charge.charge.method)}`}
+                amount={charge.amount}
+                charge={charge.charge}
+                onCancel={() => {
+                  stopPoll.current?.();
+                  setCharge(null);
+                }}
+              />
             ) : expired ? (
               <GatewayExpired retryLabel="Coba Metode Lain" onRetry={() => setExpired(false)} />
             ) : activePart && active !== null ? (
@@ -407,14 +584,26 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                 {digitalMethods.length > 0 && (
                   <div>
                     <p className="text-xs font-semibold">Pembayaran Digital</p>
-                    <div className="flex flex-wrap gap-1">{digitalMethods.map((m) => methodChip(m.id, m.name, !connected))}</div>
+                    <div className="flex flex-wrap gap-1">
+                      {digitalMethods.map((m) => methodChip(m.id, m.name, !connected))}
+                    </div>
                   </div>
                 )}
                 {method === 'cash' && (
                   <div className="space-y-2">
-                    <p className="text-sm">Diterima: <b>{formatCurrency(keyedNumber)}</b></p>
-                    {keyedNumber > activePart.amount && <p className="text-sm text-[var(--success)]">Kembali: {formatCurrency(keyedNumber - activePart.amount)}</p>}
-                    {keyedNumber > 0 && keyedNumber < activePart.amount && <p className="text-sm text-[var(--danger)]">Kurang: {formatCurrency(activePart.amount - keyedNumber)}</p>}
+                    <p className="text-sm">
+                      Diterima: <b>{formatCurrency(keyedNumber)}</b>
+                    </p>
+                    {keyedNumber > activePart.amount && (
+                      <p className="text-sm text-[var(--success)]">
+                        Kembali: {formatCurrency(keyedNumber - activePart.amount)}
+                      </p>
+                    )}
+                    {keyedNumber > 0 && keyedNumber < activePart.amount && (
+                      <p className="text-sm text-[var(--danger)]">
+                        Kurang: {formatCurrency(activePart.amount - keyedNumber)}
+                      </p>
+                    )}
                     <div className="flex flex-wrap gap-1">
                       {splitQuickAmounts(activePart.amount).map((a) => (
                         <button key={a} type="button" className={btn} onClick={() => setKeyed(String(a))}>
@@ -431,25 +620,47 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                     <p>Minta pelanggan scan QR di atas</p>
                     <p className="text-xs text-[var(--text3)]">GoPay, OVO, DANA, ShopeePay, m-Banking</p>
                     <label className="flex items-center justify-center gap-2">
-                      <input type="checkbox" checked={qrisOk} onChange={(e) => setQrisOk(e.target.checked)} /> Pembayaran sudah diterima
+                      <input type="checkbox" checked={qrisOk} onChange={(e) => setQrisOk(e.target.checked)} />{' '}
+                      Pembayaran sudah diterima
                     </label>
                   </div>
                 )}
                 {method.startsWith('edc_') && (
                   <div className="space-y-1 text-sm">
                     <p>Proses di EDC, lalu masukkan data:</p>
-                    <label className="block">Approval Code *<input value={approval} onChange={(e) => setApproval(e.target.value)} className="mt-1 w-full rounded border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1" /></label>
-                    <label className="block">4 Digit Terakhir Kartu<input value={last4} inputMode="numeric" onChange={(e) => setLast4(e.target.value.replace(/\D/g, '').slice(0, 4))} className="mt-1 w-full rounded border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1" /></label>
+                    <label className="block">
+                      Approval Code *
+                      <input
+                        value={approval}
+                        onChange={(e) => setApproval(e.target.value)}
+                        className="mt-1 w-full rounded border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1"
+                      />
+                    </label>
+                    <label className="block">
+                      4 Digit Terakhir Kartu
+                      <input
+                        value={last4}
+                        inputMode="numeric"
+                        onChange={(e) => setLast4(e.target.value.replace(/\D/g, '').slice(0, 4))}
+                        className="mt-1 w-full rounded border border-[var(--border-default)] bg-[var(--bg)] px-2 py-1"
+                      />
+                    </label>
                   </div>
                 )}
-                {isGatewayMethod(method) && <p className="text-sm text-[var(--text2)]">Klik tombol di bawah untuk generate kode pembayaran ({formatCurrency(activePart.amount)})</p>}
+                {isGatewayMethod(method) && (
+                  <p className="text-sm text-[var(--text2)]">
+                    Klik tombol di bawah untuk generate kode pembayaran ({formatCurrency(activePart.amount)})
+                  </p>
+                )}
                 <button
                   type="button"
                   disabled={busy}
                   onClick={() => void (isGatewayMethod(method) ? payGateway(active) : payDirect(active))}
                   className="w-full rounded-xl bg-[var(--accent)] py-3 font-semibold text-white disabled:opacity-50"
                 >
-                  {isGatewayMethod(method) ? `Buat Pembayaran ${splitMethodLabel(method)} — ${formatCurrency(activePart.amount)}` : `Bayar Split ${active + 1} — ${formatCurrency(activePart.amount)}`}
+                  {isGatewayMethod(method)
+                    ? `Buat Pembayaran ${splitMethodLabel(method)} — ${formatCurrency(activePart.amount)}`
+                    : `Bayar Split ${active + 1} — ${formatCurrency(activePart.amount)}`}
                 </button>
               </div>
             ) : (
@@ -470,10 +681,21 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
                 {anyPaid && (
                   <div className="border-t border-[var(--border)] pt-2">
                     <p className="font-semibold">Ringkasan Pembayaran</p>
-                    {splits.map((p, i) => p.status === 'paid' && (
-                      <p key={p.id} className="flex justify-between"><span>Split {i + 1} · {splitMethodLabel(p.method ?? 'cash')}</span><span>{formatCurrency(p.amount)}</span></p>
-                    ))}
-                    <p className="flex justify-between font-bold"><span>Total Diterima</span><span>{formatCurrency(f.paid)}</span></p>
+                    {splits.map(
+                      (p, i) =>
+                        p.status === 'paid' && (
+                          <p key={p.id} className="flex justify-between">
+                            <span>
+                              Split {i + 1} · {splitMethodLabel(p.method ?? 'cash')}
+                            </span>
+                            <span>{formatCurrency(p.amount)}</span>
+                          </p>
+                        ),
+                    )}
+                    <p className="flex justify-between font-bold">
+                      <span>Total Diterima</span>
+                      <span>{formatCurrency(f.paid)}</span>
+                    </p>
                   </div>
                 )}
               </div>
@@ -482,15 +704,35 @@ export function SplitBillDialog({ total, subtotal, items, qrisImage, connected, 
         </div>
         <footer className="space-y-2 border-t border-[var(--border)] px-5 py-3">
           <div className="h-2 overflow-hidden rounded bg-[var(--surface2)]">
-            <div className="h-full bg-[var(--accent)]" style={{ width: `${total > 0 ? Math.round((f.paid / total) * 100) : 0}%` }} />
+            <div
+              className="h-full bg-[var(--accent)]"
+              style={{ width: `${total > 0 ? Math.round((f.paid / total) * 100) : 0}%` }}
+            />
           </div>
           <div className="flex items-center gap-2 text-sm">
             <span>{total > 0 ? Math.round((f.paid / total) * 100) : 0}% terbayar</span>
-            {mode !== 'equal' && f.assigned !== total && <span className="text-amber-700">⚠ Total split: {formatCurrency(f.assigned)} (harus {formatCurrency(total)})</span>}
+            {mode !== 'equal' && f.assigned !== total && (
+              <span className="text-amber-700">
+                ⚠ Total split: {formatCurrency(f.assigned)} (harus {formatCurrency(total)})
+              </span>
+            )}
             <span className="ml-auto" />
-            {txnId && <button type="button" className={`${btn} text-[var(--danger)]`} onClick={() => void cancelVoid()}>Batalkan &amp; Void</button>}
-            {!f.finishable && <button type="button" className={btn} onClick={() => void closeOrHold()}>Tahan Pembayaran</button>}
-            <button type="button" disabled={!f.finishable || finishing} onClick={() => void finish()} className="rounded-lg bg-[var(--accent)] px-4 py-2 font-semibold text-white disabled:opacity-50">
+            {txnId && (
+              <button type="button" className={`${btn} text-[var(--danger)]`} onClick={() => void cancelVoid()}>
+                Batalkan &amp; Void
+              </button>
+            )}
+            {!f.finishable && (
+              <button type="button" className={btn} onClick={() => void closeOrHold()}>
+                Tahan Pembayaran
+              </button>
+            )}
+            <button
+              type="button"
+              disabled={!f.finishable || finishing}
+              onClick={() => void finish()}
+              className="rounded-lg bg-[var(--accent)] px-4 py-2 font-semibold text-white disabled:opacity-50"
+            >
               {finishing ? 'Menyelesaikan...' : 'Selesaikan & Cetak Struk'}
             </button>
           </div>

@@ -46,9 +46,16 @@ export interface SaleStamp {
   hash: string;
 }
 
-const OUTBOX_INSERT = 'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)';
+const OUTBOX_INSERT =
+  'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)';
 
-function outbox(table: string, recordId: string, operation: 'insert' | 'update', data: object, clock: bigint): Statement {
+function outbox(
+  table: string,
+  recordId: string,
+  operation: 'insert' | 'update',
+  data: object,
+  clock: bigint,
+): Statement {
   return [OUTBOX_INSERT, [table, recordId, operation, stringifyExact(data), clock]];
 }
 
@@ -120,7 +127,19 @@ export function saleStatements(input: LocalSaleInput, stamp: SaleStamp): Stateme
     statements.push([
       `INSERT INTO transaction_items (id, transaction_id, variant_id, product_name, variant_name, quantity, unit_price,
         discount_amount, tax_amount, total, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [stamp.lineIds[i], id, item.variantId, item.name, item.variantName || null, item.qty, item.price, 0, 0, Math.round(item.price * item.qty), i],
+      [
+        stamp.lineIds[i],
+        id,
+        item.variantId,
+        item.name,
+        item.variantName || null,
+        item.qty,
+        item.price,
+        0,
+        0,
+        Math.round(item.price * item.qty),
+        i,
+      ],
     ]);
   });
 
@@ -215,7 +234,15 @@ export async function writeLocalSale(input: LocalSaleInput): Promise<string> {
   const number = makeTransactionNumber(input.outletCode);
   const now = new Date().toISOString();
   const deviceId = await readDeviceId();
-  const hash = await hmacSha256Hex(deviceId ?? INTEGRITY_FALLBACK_KEY, integrityMessage(id, input.total, input.items.map((item) => ({ variantId: item.variantId, qty: item.qty, price: item.price })), clock));
+  const hash = await hmacSha256Hex(
+    deviceId ?? INTEGRITY_FALLBACK_KEY,
+    integrityMessage(
+      id,
+      input.total,
+      input.items.map((item) => ({ variantId: item.variantId, qty: item.qty, price: item.price })),
+      clock,
+    ),
+  );
   const lineIds = input.items.map(() => crypto.randomUUID());
 
   const statements = saleStatements(input, { id, clock, number, now, lineIds, deviceId, hash });

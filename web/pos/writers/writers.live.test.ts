@@ -22,7 +22,12 @@ const line = (variantId: string, qty: number, price: number, name = `Produk ${va
 
 // Kopi on two lines (2 + 1), Teh on two lines with fractional quantities (0.5 + 2.5) against a
 // stock of 1, a promotion discount and tax.
-const ITEMS = [line('v-kopi', 2, 15000), line('v-teh', 0.5, 15001), line('v-kopi', 1, 15000), line('v-teh', 2.5, 15001)];
+const ITEMS = [
+  line('v-kopi', 2, 15000),
+  line('v-teh', 0.5, 15001),
+  line('v-kopi', 1, 15000),
+  line('v-teh', 2.5, 15001),
+];
 const SUBTOTAL = 30000 + 7501 + 15000 + 37503;
 const SALE: LocalSaleInput = {
   orgId: 'org-1',
@@ -122,12 +127,14 @@ describe('writeLocalSale', () => {
       expect(txn.integrity_hash).toBe(expectedHash(key, id, SALE.total, ITEMS, clock));
 
       const lines = await all('SELECT * FROM transaction_items ORDER BY sort_order');
-      expect(lines.map((l) => [l.variant_id, l.quantity, l.unit_price, l.total, l.sort_order, l.variant_name])).toEqual([
-        ['v-kopi', 2, 15000, 30000, 0, null],
-        ['v-teh', 0.5, 15001, 7501, 1, null],
-        ['v-kopi', 1, 15000, 15000, 2, null],
-        ['v-teh', 2.5, 15001, 37503, 3, null],
-      ]);
+      expect(lines.map((l) => [l.variant_id, l.quantity, l.unit_price, l.total, l.sort_order, l.variant_name])).toEqual(
+        [
+          ['v-kopi', 2, 15000, 30000, 0, null],
+          ['v-teh', 0.5, 15001, 7501, 1, null],
+          ['v-kopi', 1, 15000, 15000, 2, null],
+          ['v-teh', 2.5, 15001, 37503, 3, null],
+        ],
+      );
       expect(lines.every((l) => l.transaction_id === id)).toBe(true);
 
       // Kopi 10 - 3; Teh 1 - 3 stops at 0; the other outlet's Kopi is untouched.
@@ -177,7 +184,16 @@ describe('writeLocalSale', () => {
       });
       // The cloud service keeps the unrounded line totals.
       expect(data.slice(1, 5).map((d) => d.total)).toEqual([30000, 7500.5, 15000, 37502.5]);
-      expect(data[2]).toEqual({ id: lines[1].id, transaction_id: id, variant_id: 'v-teh', product_name: 'Produk v-teh', quantity: 0.5, unit_price: 15001, total: 7500.5, sort_order: 1 });
+      expect(data[2]).toEqual({
+        id: lines[1].id,
+        transaction_id: id,
+        variant_id: 'v-teh',
+        product_name: 'Produk v-teh',
+        quantity: 0.5,
+        unit_price: 15001,
+        total: 7500.5,
+        sort_order: 1,
+      });
       expect(data.slice(5)).toEqual([
         { variant_id: 'v-kopi', outlet_id: 'o1', delta_qty: -3, reason: 'sale', transaction_id: id },
         { variant_id: 'v-teh', outlet_id: 'o1', delta_qty: -3, reason: 'sale', transaction_id: id },
@@ -186,7 +202,9 @@ describe('writeLocalSale', () => {
       expect((await all('SELECT id FROM draft_carts')).map((r) => r.id)).toEqual(['cart_u2_o1']);
 
       // The build's fallback key goes into no row.
-      const everything = JSON.stringify([await all('SELECT * FROM transactions'), outbox], (_k, v: unknown) => (typeof v === 'bigint' ? v.toString() : v));
+      const everything = JSON.stringify([await all('SELECT * FROM transactions'), outbox], (_k, v: unknown) =>
+        typeof v === 'bigint' ? v.toString() : v,
+      );
       expect(everything).not.toContain(INTEGRITY_FALLBACK_KEY);
     });
   });
@@ -208,8 +226,19 @@ describe('writeLocalSale', () => {
   it('stores a sale with no open shift, no stock row and no outlet code', async () => {
     await freshStore(null);
     await LocalDb.execute("UPDATE shifts SET status = 'closed'");
-    const id = await writeLocalSale({ ...SALE, outletCode: undefined, items: [line('v-baru', 1, 5000)], subtotal: 5000, total: 5000, taxAmount: 0, discountAmount: 0, discountType: undefined });
-    expect(await LocalDb.scalar('SELECT transaction_number FROM transactions WHERE id = ?', [id])).toMatch(/^TRX-0000-/);
+    const id = await writeLocalSale({
+      ...SALE,
+      outletCode: undefined,
+      items: [line('v-baru', 1, 5000)],
+      subtotal: 5000,
+      total: 5000,
+      taxAmount: 0,
+      discountAmount: 0,
+      discountType: undefined,
+    });
+    expect(await LocalDb.scalar('SELECT transaction_number FROM transactions WHERE id = ?', [id])).toMatch(
+      /^TRX-0000-/,
+    );
     expect(await count('sync_changelog')).toBe(3);
   });
 });
@@ -218,7 +247,12 @@ describe('writeLocalPayment', () => {
   it('stores the payment and its outbox row under a later clock value than the sale', async () => {
     await freshStore(null);
     const saleId = await writeLocalSale(SALE);
-    const paymentId = await writeLocalPayment({ transactionId: saleId, method: 'credit', amount: SALE.total, receivedAmount: 0 });
+    const paymentId = await writeLocalPayment({
+      transactionId: saleId,
+      method: 'credit',
+      amount: SALE.total,
+      receivedAmount: 0,
+    });
 
     const [payment] = await all('SELECT * FROM payments');
     expect(payment).toMatchObject({
@@ -252,7 +286,9 @@ describe('writeLocalPayment', () => {
 
   it('rejects a payment of a sale that does not exist and stores nothing', async () => {
     await freshStore(null);
-    await expect(writeLocalPayment({ transactionId: 'nope', method: 'cash', amount: 1000 })).rejects.toMatch(/FOREIGN KEY/);
+    await expect(writeLocalPayment({ transactionId: 'nope', method: 'cash', amount: 1000 })).rejects.toMatch(
+      /FOREIGN KEY/,
+    );
     expect(await count('payments')).toBe(0);
     expect(await count('sync_changelog')).toBe(0);
   });

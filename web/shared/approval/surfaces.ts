@@ -7,7 +7,11 @@ export interface ApprovalSurfaceRow {
 }
 
 export const APPROVAL_SURFACE_TABLE: readonly ApprovalSurfaceRow[] = [
-  { surfaces: ['products.delete'], actionPhrases: ['menghapus produk permanen', 'menonaktifkan produk'], page: 'products' },
+  {
+    surfaces: ['products.delete'],
+    actionPhrases: ['menghapus produk permanen', 'menonaktifkan produk'],
+    page: 'products',
+  },
   { surfaces: ['products.activate'], actionPhrases: ['mengaktifkan produk'], page: 'products' },
   { surfaces: ['products.export'], actionPhrases: ['mengekspor data produk'], page: 'products' },
   { surfaces: ['products.upload_image'], actionPhrases: ['mengunggah gambar produk'], page: 'products' },
@@ -30,7 +34,11 @@ export const APPROVAL_SURFACE_TABLE: readonly ApprovalSurfaceRow[] = [
   { surfaces: ['settings.comp.save'], actionPhrases: ['menyimpan pengaturan complimentary'], page: 'settings' },
   { surfaces: ['settings.offline.reseed'], actionPhrases: ['sync ulang seluruh data'], page: 'settings' },
   { surfaces: ['data.export'], actionPhrases: ['mengekspor data'], page: 'data export' },
-  { surfaces: ['promotions.save'], actionPhrases: ['menyimpan perubahan promosi', 'membuat promosi baru'], page: 'promotions' },
+  {
+    surfaces: ['promotions.save'],
+    actionPhrases: ['menyimpan perubahan promosi', 'membuat promosi baru'],
+    page: 'promotions',
+  },
   { surfaces: ['promotions.delete'], actionPhrases: ['menghapus promosi'], page: 'promotions' },
   {
     surfaces: ['promotions.toggle_active'],

@@ -14,7 +14,14 @@ describe('CSV text', () => {
   ])('%s', (_name, value, cell) => expect(csvCell(value)).toBe(cell));
 
   it('starts with the byte-order mark, separates lines by LF and ends without one', () => {
-    const text = buildCsv(['Nama', 'Harga'], [['Kopi', 18000], ['Teh', null], ['Roti', ,]]);
+    const text = buildCsv(
+      ['Nama', 'Harga'],
+      [
+        ['Kopi', 18000],
+        ['Teh', null],
+        ['Roti', ,],
+      ],
+    );
     expect(text).toBe('\uFEFFNama,Harga\nKopi,18000\nTeh,\nRoti,');
     expect([...new TextEncoder().encode(text).slice(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
   });

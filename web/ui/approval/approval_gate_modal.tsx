@@ -154,122 +154,122 @@ export function ApprovalGateModal({ surface, action, title, answer }: ApprovalGa
       state={state}
       onDismiss={() => answer(false)}
     >
-        <button
-          type="button"
-          aria-label="Tutup"
-          onClick={() => answer(false)}
-          className="absolute right-4 top-4 rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
-        >
-          <X size={18} />
-        </button>
+      <button
+        type="button"
+        aria-label="Tutup"
+        onClick={() => answer(false)}
+        className="absolute right-4 top-4 rounded-md p-1 text-[var(--text3)] hover:bg-[var(--surface2)]"
+      >
+        <X size={18} />
+      </button>
 
-        {(state === 'pending' || state === 'needs_pin') && (
-          <div className="flex flex-col gap-4">
-            <div className="flex items-center gap-3">
-              <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--accent-light)] text-[var(--accent)]">
-                {state === 'pending' ? <LoaderCircle size={22} className="animate-spin" /> : <Lock size={22} />}
-              </div>
-              <h2 id="approval-gate-title" className="pr-8 text-lg font-semibold">
-                {title || 'Butuh PIN untuk Lanjut'}
-              </h2>
+      {(state === 'pending' || state === 'needs_pin') && (
+        <div className="flex flex-col gap-4">
+          <div className="flex items-center gap-3">
+            <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--accent-light)] text-[var(--accent)]">
+              {state === 'pending' ? <LoaderCircle size={22} className="animate-spin" /> : <Lock size={22} />}
             </div>
-            <p className="text-sm text-[var(--text2)]">
-              Role Anda boleh melihat data, tapi untuk {phrase} perlu PIN Owner / Manager.
-            </p>
-            <PinDigits
-              ref={pinRef}
-              digits={digits}
-              disabled={state === 'pending' || verifying}
-              onChange={(d) => {
-                setDigits(d);
-                if (error) setError(null);
-              }}
-              onComplete={(pin) => void submitPin(pin)}
-            />
-            {verifying && <p className="text-center text-sm text-[var(--text2)]">Memverifikasi...</p>}
-            {error && (
-              <p role="alert" className="text-center text-sm font-medium text-[var(--danger)]">
-                {error}
-              </p>
-            )}
-            <p className="flex items-center justify-center gap-1 text-xs text-[var(--text3)]">
-              <KeyRound size={12} />
-              Owner / Manager: cukup masukkan PIN Anda untuk menyetujui aksi ini
-            </p>
-            <div className="border-t border-[var(--border)] pt-4">
-              <button
-                type="button"
-                disabled={state === 'pending' || requesting || verifying}
-                onClick={() => void askRemote()}
-                className="flex w-full items-center justify-center gap-2 rounded-lg border border-[var(--accent)] px-4 py-2.5 text-sm font-semibold text-[var(--accent)] hover:bg-[var(--accent-light)] disabled:opacity-50"
-              >
-                <Smartphone size={16} />
-                Owner tidak di lokasi? Minta Persetujuan Jarak Jauh
-              </button>
-              <p className="mt-2 text-center text-xs text-[var(--text3)]">
-                Owner/Manager akan menerima sticky note + notifikasi untuk Setujui / Tolak.
-              </p>
-            </div>
+            <h2 id="approval-gate-title" className="pr-8 text-lg font-semibold">
+              {title || 'Butuh PIN untuk Lanjut'}
+            </h2>
           </div>
-        )}
+          <p className="text-sm text-[var(--text2)]">
+            Role Anda boleh melihat data, tapi untuk {phrase} perlu PIN Owner / Manager.
+          </p>
+          <PinDigits
+            ref={pinRef}
+            digits={digits}
+            disabled={state === 'pending' || verifying}
+            onChange={(d) => {
+              setDigits(d);
+              if (error) setError(null);
+            }}
+            onComplete={(pin) => void submitPin(pin)}
+          />
+          {verifying && <p className="text-center text-sm text-[var(--text2)]">Memverifikasi...</p>}
+          {error && (
+            <p role="alert" className="text-center text-sm font-medium text-[var(--danger)]">
+              {error}
+            </p>
+          )}
+          <p className="flex items-center justify-center gap-1 text-xs text-[var(--text3)]">
+            <KeyRound size={12} />
+            Owner / Manager: cukup masukkan PIN Anda untuk menyetujui aksi ini
+          </p>
+          <div className="border-t border-[var(--border)] pt-4">
+            <button
+              type="button"
+              disabled={state === 'pending' || requesting || verifying}
+              onClick={() => void askRemote()}
+              className="flex w-full items-center justify-center gap-2 rounded-lg border border-[var(--accent)] px-4 py-2.5 text-sm font-semibold text-[var(--accent)] hover:bg-[var(--accent-light)] disabled:opacity-50"
+            >
+              <Smartphone size={16} />
+              Owner tidak di lokasi? Minta Persetujuan Jarak Jauh
+            </button>
+            <p className="mt-2 text-center text-xs text-[var(--text3)]">
+              Owner/Manager akan menerima sticky note + notifikasi untuk Setujui / Tolak.
+            </p>
+          </div>
+        </div>
+      )}
 
-        {state === 'no_pin' && (
-          <div className="flex flex-col gap-4">
-            <div className="flex items-center gap-3">
-              <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--bg-warning)] text-[var(--warning)]">
-                <Lock size={22} />
-              </div>
-              <h2 id="approval-gate-title" className="text-lg font-semibold">
-                PIN Belum Diatur
-              </h2>
+      {state === 'no_pin' && (
+        <div className="flex flex-col gap-4">
+          <div className="flex items-center gap-3">
+            <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--bg-warning)] text-[var(--warning)]">
+              <Lock size={22} />
             </div>
-            <p className="text-sm text-[var(--text2)]">
-              Untuk {phrase}, Owner harus mengatur PIN keamanan dulu di <strong>Pengaturan → PIN Keamanan</strong>. Minta
-              Owner/Manager yang melakukannya.
-            </p>
-            {closeButton('Tutup')}
+            <h2 id="approval-gate-title" className="text-lg font-semibold">
+              PIN Belum Diatur
+            </h2>
           </div>
-        )}
+          <p className="text-sm text-[var(--text2)]">
+            Untuk {phrase}, Owner harus mengatur PIN keamanan dulu di <strong>Pengaturan → PIN Keamanan</strong>. Minta
+            Owner/Manager yang melakukannya.
+          </p>
+          {closeButton('Tutup')}
+        </div>
+      )}
 
-        {state === 'waiting' && (
-          <div className="flex flex-col gap-4">
-            <div className="flex items-center gap-3">
-              <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--accent-light)] text-[var(--accent)]">
-                <Clock size={22} />
-              </div>
-              <h2 id="approval-gate-title" className="text-lg font-semibold">
-                Menunggu Persetujuan…
-              </h2>
+      {state === 'waiting' && (
+        <div className="flex flex-col gap-4">
+          <div className="flex items-center gap-3">
+            <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--accent-light)] text-[var(--accent)]">
+              <Clock size={22} />
             </div>
-            <p className="text-sm text-[var(--text2)]">
-              Permintaan untuk {phrase} sudah dikirim ke Owner/Manager (muncul sebagai sticky note + notifikasi di perangkat
-              mereka). Begitu disetujui, aksi otomatis lanjut.
-            </p>
-            <p className="rounded-lg bg-[var(--surface2)] p-3 text-xs text-[var(--text2)]">
-              Anda boleh menutup jendela ini — jika disetujui belakangan, ulangi aksi dan gate akan otomatis lolos (berlaku
-              30 menit).
-            </p>
-            {closeButton('Tutup & Lanjutkan Nanti')}
+            <h2 id="approval-gate-title" className="text-lg font-semibold">
+              Menunggu Persetujuan…
+            </h2>
           </div>
-        )}
+          <p className="text-sm text-[var(--text2)]">
+            Permintaan untuk {phrase} sudah dikirim ke Owner/Manager (muncul sebagai sticky note + notifikasi di
+            perangkat mereka). Begitu disetujui, aksi otomatis lanjut.
+          </p>
+          <p className="rounded-lg bg-[var(--surface2)] p-3 text-xs text-[var(--text2)]">
+            Anda boleh menutup jendela ini — jika disetujui belakangan, ulangi aksi dan gate akan otomatis lolos
+            (berlaku 30 menit).
+          </p>
+          {closeButton('Tutup & Lanjutkan Nanti')}
+        </div>
+      )}
 
-        {state === 'rejected' && (
-          <div className="flex flex-col gap-4">
-            <div className="flex items-center gap-3">
-              <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--bg-danger)] text-[var(--danger)]">
-                <ShieldX size={22} />
-              </div>
-              <h2 id="approval-gate-title" className="text-lg font-semibold">
-                Permintaan Ditolak
-              </h2>
+      {state === 'rejected' && (
+        <div className="flex flex-col gap-4">
+          <div className="flex items-center gap-3">
+            <div className="flex h-11 w-11 items-center justify-center rounded-full bg-[var(--bg-danger)] text-[var(--danger)]">
+              <ShieldX size={22} />
             </div>
-            <p className="text-sm text-[var(--text2)]">Owner/Manager menolak permintaan untuk {phrase}.</p>
-            {rejectReason.trim() !== '' && rejectReason.trim() !== '(tanpa alasan)' && (
-              <p className="text-sm text-[var(--text)]">Alasan: "{rejectReason}"</p>
-            )}
-            {closeButton('Tutup')}
+            <h2 id="approval-gate-title" className="text-lg font-semibold">
+              Permintaan Ditolak
+            </h2>
           </div>
-        )}
+          <p className="text-sm text-[var(--text2)]">Owner/Manager menolak permintaan untuk {phrase}.</p>
+          {rejectReason.trim() !== '' && rejectReason.trim() !== '(tanpa alasan)' && (
+            <p className="text-sm text-[var(--text)]">Alasan: "{rejectReason}"</p>
+          )}
+          {closeButton('Tutup')}
+        </div>
+      )}
     </ModalFrame>
   );
 }

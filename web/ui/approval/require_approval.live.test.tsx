@@ -70,8 +70,8 @@ async function nextPoll() {
 
 beforeAll(async () => {
   // jsdom has no matchMedia; the toast container asks it about reduced motion.
-  window.matchMedia ??= ((query: string) =>
-    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList);
+  window.matchMedia ??= (query: string) =>
+    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList;
   base = testServer().apiBaseUrl;
   owner = await signIn(base, 'owner');
   cashier = await signIn(base, 'cashier');
@@ -163,9 +163,9 @@ describe('requireApproval', () => {
     await expect(answer).resolves.toBe(false);
 
     await call(`/pin-approval/${id}/approve`, owner.access_token, {});
-    await expect(requireApproval({ surface: 'whatsapp.settings', action: 'mengubah pengaturan WhatsApp' })).resolves.toBe(
-      true,
-    );
+    await expect(
+      requireApproval({ surface: 'whatsapp.settings', action: 'mengubah pengaturan WhatsApp' }),
+    ).resolves.toBe(true);
     // Used up: a third try asks again.
     const third = requireApproval({ surface: 'whatsapp.settings', action: 'mengubah pengaturan WhatsApp' });
     await gateIn('needs_pin');
@@ -210,7 +210,10 @@ describe('requireApproval', () => {
       await nextPoll();
       await expect(answer).resolves.toBe(false);
       expect(gate()).toBeNull();
-      await until(() => screen.queryByText('Permintaan persetujuan kedaluwarsa. Ajukan lagi bila masih perlu.') !== null, 'the toast');
+      await until(
+        () => screen.queryByText('Permintaan persetujuan kedaluwarsa. Ajukan lagi bila masih perlu.') !== null,
+        'the toast',
+      );
     } finally {
       setApiBaseUrl(base);
       await own.stop();

@@ -128,10 +128,7 @@ export function DataTable<T>({
               ))}
             </tr>
           </TableHead>
-          <TableBody
-            key={current}
-            style={slide ? { animation: `quilby-slide-${slide} 250ms ease-out` } : undefined}
-          >
+          <TableBody key={current} style={slide ? { animation: `quilby-slide-${slide} 250ms ease-out` } : undefined}>
             {visible.map((item, i) => (
               <TableRow key={getRowKey(item, first + i)} onClick={onRowClick ? () => onRowClick(item) : undefined}>
                 {columns.map((c) => (

@@ -18,7 +18,12 @@ export function TableEmptyState({
   compact?: boolean;
 }) {
   return (
-    <div className={joinClassNames('flex flex-col items-center justify-center gap-2 text-center', compact ? 'py-6' : 'py-12')}>
+    <div
+      className={joinClassNames(
+        'flex flex-col items-center justify-center gap-2 text-center',
+        compact ? 'py-6' : 'py-12',
+      )}
+    >
       <div className="text-[var(--text3)]">{icon ?? <Inbox size={compact ? 24 : 36} />}</div>
       <p className="font-semibold text-[var(--text)]">{title}</p>
       {description && <p className="max-w-md text-sm text-[var(--text2)]">{description}</p>}

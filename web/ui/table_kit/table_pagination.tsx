@@ -30,7 +30,10 @@ export function TablePagination({
   if (totalPages <= 1 && !onPerPageChange) return null;
   const last = Math.max(1, totalPages);
   return (
-    <nav className="flex flex-wrap items-center justify-between gap-3 px-1 py-2 text-sm text-[var(--text2)]" aria-label="Paginasi">
+    <nav
+      className="flex flex-wrap items-center justify-between gap-3 px-1 py-2 text-sm text-[var(--text2)]"
+      aria-label="Paginasi"
+    >
       <div className="flex items-center gap-2">
         {onPerPageChange && (
           <>
