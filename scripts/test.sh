@@ -8,6 +8,9 @@ export QUILBY_BUILD_DIR=$PWD/$BUILD
 echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
 
+echo "== web lint"
+(cd web && npx eslint . && npx prettier --check .)
+
 echo "== web tests"
 (cd web && npx vitest run)
 

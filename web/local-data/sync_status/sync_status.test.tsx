@@ -1,17 +1,9 @@
 // The sync status widget and the conflict dialog over the real SyncStore and connectivity store.
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useConnectivityStore } from '../../cloud/connectivity';
-import { type SyncConflict, useSyncStore } from '../sync_store';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { button, freshSyncStateEachTest, openPopover, setConnected, sync } from '../../test/sync_widget';
+import type { SyncConflict } from '../sync_store';
 import { SyncStatusWidget } from './sync_status_widget';
-
-const setConnected = (flag: boolean) =>
-  act(() => {
-    useConnectivityStore.setState({ isOnline: true, serverReachable: flag, isConnected: flag });
-  });
-const sync = () => useSyncStore.getState();
-const button = () => screen.getByTestId('sync-status-widget').querySelector('button')!;
-const openPopover = () => fireEvent.click(button());
 
 const conflict = (i: number): SyncConflict => ({
   table_name: i % 2 ? 'products' : 'unknown_table',
@@ -21,14 +13,7 @@ const conflict = (i: number): SyncConflict => ({
   rejectedAt: Date.UTC(2025, 2, 1, 3, 4, 5),
 });
 
-beforeEach(() => {
-  useSyncStore.setState(useSyncStore.getInitialState());
-  useConnectivityStore.setState({ isOnline: true, serverReachable: false, isConnected: false });
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+freshSyncStateEachTest();
 
 describe('SyncStatusWidget', () => {
   it.each<[string, boolean, () => void, string, string]>([

@@ -1,39 +1,23 @@
 // A sale written at the counter, as the sync status widget shows it: waiting while offline, then
 // in step after "Sync Sekarang" against the real server.
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import toast from 'react-hot-toast';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useConnectivityStore } from '../../cloud/connectivity';
+import { describe, expect, it, vi } from 'vitest';
 import { ORG_ID_KEY, OUTLET_KEY, REFRESH_KEY, TOKEN_KEY, USER_KEY } from '../../cloud/session_keys';
 import { runSeeding } from '../../local-data/data_seeder';
 import { initDeviceClock } from '../../local-data/device_clock';
 import { LocalDb } from '../../local-data/local_db';
 import { SyncStatusWidget } from '../../local-data/sync_status';
-import { useSyncStore } from '../../local-data/sync_store';
 import { openLocalStore } from '../../test/bridge';
 import { outletIds, signIn, syncServerMissing, testServer } from '../../test/helpers';
+import { button, freshSyncStateEachTest, openPopover, setConnected, sync } from '../../test/sync_widget';
 import { writeLocalPayment } from './payment_writer';
 import { writeLocalSale } from './sale_writer';
 
 const syncMissing = await syncServerMissing();
 if (syncMissing) console.warn(`widget sync against the server skipped: ${syncMissing}`);
 
-const setConnected = (flag: boolean) =>
-  act(() => {
-    useConnectivityStore.setState({ isOnline: true, serverReachable: flag, isConnected: flag });
-  });
-const sync = () => useSyncStore.getState();
-const button = () => screen.getByTestId('sync-status-widget').querySelector('button')!;
-const openPopover = () => fireEvent.click(button());
-
-beforeEach(() => {
-  useSyncStore.setState(useSyncStore.getInitialState());
-  useConnectivityStore.setState({ isOnline: true, serverReachable: false, isConnected: false });
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+freshSyncStateEachTest();
 
 describe('a counter sale in the sync status widget', () => {
   it.skipIf(syncMissing !== null)(
