@@ -27,7 +27,15 @@ function useBadgeCounts(): ReadonlyMap<string, number> {
   return counts;
 }
 
-function Badge({ entry, collapsed, count }: { entry: MenuEntryDeclaration; collapsed: boolean; count: number }) {
+export function MenuEntryBadge({
+  entry,
+  collapsed,
+  count,
+}: {
+  entry: MenuEntryDeclaration;
+  collapsed: boolean;
+  count: number;
+}) {
   if (!entry.badge || count <= 0) return null;
   if (entry.badge.look === 'count') {
     if (collapsed) return null;
@@ -151,7 +159,7 @@ export function Sidebar() {
                         >
                           <entry.icon size={16} className="shrink-0" />
                           {!collapsed && <span className="min-w-0 flex-1 truncate text-left">{entry.label}</span>}
-                          <Badge entry={entry} collapsed={collapsed} count={badgeCounts.get(entry.id) ?? 0} />
+                          <MenuEntryBadge entry={entry} collapsed={collapsed} count={badgeCounts.get(entry.id) ?? 0} />
                         </button>
                       </li>
                     );
