@@ -41,13 +41,35 @@ interface Rule {
 const without = (columns: readonly string[], drop: readonly string[]) => columns.filter((c) => !drop.includes(c));
 
 const RULES: Record<SyncedTable, Rule> = {
-  products: { mode: 'upsert', columns: COLUMNS.products, keep: ['id', 'created_at'], json: { attributes: '{}' }, flags: ['is_active'] },
-  product_variants: { mode: 'replace', columns: COLUMNS.product_variants, json: { modifiers: '[]' }, flags: ['is_default', 'is_active'] },
+  products: {
+    mode: 'upsert',
+    columns: COLUMNS.products,
+    keep: ['id', 'created_at'],
+    json: { attributes: '{}' },
+    flags: ['is_active'],
+  },
+  product_variants: {
+    mode: 'replace',
+    columns: COLUMNS.product_variants,
+    json: { modifiers: '[]' },
+    flags: ['is_default', 'is_active'],
+  },
   categories: { mode: 'replace', columns: COLUMNS.categories, flags: ['is_active'] },
   customers: { mode: 'replace', columns: COLUMNS.customers, json: { preferences: '{}', tags: '[]' } },
   inventory_items: {
     mode: 'replace',
-    columns: ['id', 'variant_id', 'outlet_id', 'quantity', 'reserved_qty', 'min_stock', 'max_stock', 'unit', 'location', 'updated_at'],
+    columns: [
+      'id',
+      'variant_id',
+      'outlet_id',
+      'quantity',
+      'reserved_qty',
+      'min_stock',
+      'max_stock',
+      'unit',
+      'location',
+      'updated_at',
+    ],
     defaults: { reserved_qty: 0, min_stock: 0, unit: 'pcs' },
   },
   transactions: {
@@ -63,9 +85,17 @@ const RULES: Record<SyncedTable, Rule> = {
     json: { applied_modifiers: '[]' },
     defaults: { discount_amount: 0, tax_amount: 0, sort_order: 0 },
   },
-  payments: { mode: 'replace', columns: without(COLUMNS.payments, ['gateway_response', 'settlement_status', 'settled_at']) },
+  payments: {
+    mode: 'replace',
+    columns: without(COLUMNS.payments, ['gateway_response', 'settlement_status', 'settled_at']),
+  },
   shifts: { mode: 'replace', columns: COLUMNS.shifts },
-  fnb_tables: { mode: 'replace', columns: COLUMNS.fnb_tables, json: { merged_with: '[]' }, flags: ['qr_enabled', 'is_active'] },
+  fnb_tables: {
+    mode: 'replace',
+    columns: COLUMNS.fnb_tables,
+    json: { merged_with: '[]' },
+    flags: ['qr_enabled', 'is_active'],
+  },
   promotions: {
     mode: 'replace',
     columns: COLUMNS.promotions,
@@ -75,7 +105,11 @@ const RULES: Record<SyncedTable, Rule> = {
   chart_of_accounts: { mode: 'replace', columns: COLUMNS.chart_of_accounts, flags: ['is_system', 'is_active'] },
   journal_entries: { mode: 'replace', columns: COLUMNS.journal_entries, flags: ['is_auto'] },
   journal_entry_lines: { mode: 'replace', columns: COLUMNS.journal_entry_lines },
-  cash_transactions: { mode: 'clock-guarded', columns: COLUMNS.cash_transactions, keep: ['id', 'created_by', 'created_at'] },
+  cash_transactions: {
+    mode: 'clock-guarded',
+    columns: COLUMNS.cash_transactions,
+    keep: ['id', 'created_by', 'created_at'],
+  },
   fiscal_periods: { mode: 'replace', columns: COLUMNS.fiscal_periods },
   tax_summaries: { mode: 'replace', columns: COLUMNS.tax_summaries },
 };
@@ -116,7 +150,11 @@ function recordOf(change: PulledChange): Record<string, ExactJson> | null {
 }
 
 /** A locally written sale not yet confirmed is replaced only by a later server version. */
-async function serverVersionWins(table: 'transactions' | 'cash_transactions', id: string, changeHlc: bigint): Promise<boolean> {
+async function serverVersionWins(
+  table: 'transactions' | 'cash_transactions',
+  id: string,
+  changeHlc: bigint,
+): Promise<boolean> {
   const local = await LocalDb.queryOne(`SELECT is_synced, hlc_timestamp FROM ${table} WHERE id = ?`, [id]);
   if (local === null) return true;
   if (Number(local.is_synced) === 1) return true;
@@ -164,5 +202,8 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
   const updates = without(rule.columns, rule.keep ?? ['id'])
     .map((c) => `${c} = excluded.${c}`)
     .join(', ');
-  await LocalDb.execute(`INSERT INTO ${table} (${names}) VALUES (${marks}) ON CONFLICT(id) DO UPDATE SET ${updates}`, values);
+  await LocalDb.execute(
+    `INSERT INTO ${table} (${names}) VALUES (${marks}) ON CONFLICT(id) DO UPDATE SET ${updates}`,
+    values,
+  );
 }

@@ -117,12 +117,15 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
 
 let current: LocalStore | null = null;
 
+/** Makes `invokeRaw` the page's host: every host command of the page goes through it. */
+export function installHost(invokeRaw: LocalStore['invokeRaw']): void {
+  window.__QUILBY__ = { invokeRaw };
+}
+
 /** Makes `store` the page's host. Stores can be swapped, as when one test plays two devices. */
 export function installBridge(store: LocalStore): void {
   current = store;
-  window.__QUILBY__ = {
-    invokeRaw: (cmd, argsJson) => (current ? current.invokeRaw(cmd, argsJson) : Promise.reject('no local store')),
-  };
+  installHost((cmd, argsJson) => (current ? current.invokeRaw(cmd, argsJson) : Promise.reject('no local store')));
 }
 
 /** A started and installed store with `db_init` done. */

@@ -1,6 +1,6 @@
 // The kitchen-order requests of the cart panel; they need the cloud service.
 import { api } from '../../cloud/api';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 
 export interface DiningTableChoice {
   id: string;
@@ -23,11 +23,17 @@ export interface RunningLine {
 
 function listOf(body: unknown): Record<string, unknown>[] {
   const list = Array.isArray(body) ? body : body && typeof body === 'object' ? (body as { data?: unknown }).data : null;
-  return Array.isArray(list) ? list.filter((r): r is Record<string, unknown> => r !== null && typeof r === 'object') : [];
+  return Array.isArray(list)
+    ? list.filter((r): r is Record<string, unknown> => r !== null && typeof r === 'object')
+    : [];
 }
 
 export async function loadOrderTables(outletId: string | null): Promise<DiningTableChoice[]> {
-  const res = await api.get('/tables', { ...(outletId ? { outlet_id: outletId } : {}), status: 'for_order', is_active: 'true' });
+  const res = await api.get('/tables', {
+    ...(outletId ? { outlet_id: outletId } : {}),
+    status: 'for_order',
+    is_active: 'true',
+  });
   return listOf(res.data).map((t) => ({ ...t, id: String(t.id), table_number: String(t.table_number ?? '') }));
 }
 
@@ -69,7 +75,10 @@ export async function removeKitchenItem(txnId: string, itemId: string): Promise<
 export async function loadRunningOrder(txnId: string): Promise<RunningLine[]> {
   const res = await api.get(`/transactions/${encodeURIComponent(txnId)}`);
   const body = res.data as Record<string, unknown> | null;
-  const txn = body && typeof body.data === 'object' && body.data !== null && !Array.isArray(body.data) ? (body.data as Record<string, unknown>) : body;
+  const txn =
+    body && typeof body.data === 'object' && body.data !== null && !Array.isArray(body.data)
+      ? (body.data as Record<string, unknown>)
+      : body;
   const items = Array.isArray(txn?.items) ? (txn.items as Record<string, unknown>[]) : [];
   return items.map((i) => ({
     id: String(i.id),

@@ -12,11 +12,19 @@ export interface LoyaltyInfo {
   balance: number;
 }
 
-const n = (v: unknown, fallback = 0) => (typeof v === 'number' && Number.isFinite(v) ? v : Number.isFinite(Number(v)) && v !== null && v !== '' && v !== undefined ? Number(v) : fallback);
+const n = (v: unknown, fallback = 0) =>
+  typeof v === 'number' && Number.isFinite(v)
+    ? v
+    : Number.isFinite(Number(v)) && v !== null && v !== '' && v !== undefined
+      ? Number(v)
+      : fallback;
 
 export async function loadLoyalty(customerId: string): Promise<LoyaltyInfo | null> {
   try {
-    const [config, balance] = await Promise.all([api.get('/loyalty/config'), api.get(`/loyalty/balance/${encodeURIComponent(customerId)}`)]);
+    const [config, balance] = await Promise.all([
+      api.get('/loyalty/config'),
+      api.get(`/loyalty/balance/${encodeURIComponent(customerId)}`),
+    ]);
     const c = (config.data ?? {}) as Record<string, unknown>;
     return {
       enabled: c.redeem_enabled === true,

@@ -4,7 +4,14 @@ import type { ReceiptPayment, ReceiptTransaction } from './receipt_types';
 import { baseMethodId } from '../split/split_methods';
 
 export function num(value: unknown): number {
-  const n = typeof value === 'number' ? value : typeof value === 'string' ? Number(value) : typeof value === 'bigint' ? Number(value) : NaN;
+  const n =
+    typeof value === 'number'
+      ? value
+      : typeof value === 'string'
+        ? Number(value)
+        : typeof value === 'bigint'
+          ? Number(value)
+          : NaN;
   return Number.isFinite(n) ? n : 0;
 }
 
@@ -26,11 +33,17 @@ export function receiptFigures(txn: ReceiptTransaction, pay: ReceiptPayment = {}
   const promoDiscount = Math.max(0, num(pay.promoDiscount));
   const pointsDiscount = Math.max(0, num(pay.pointsDiscount));
   const storedDiscount = Math.max(0, num(txn.discount_amount));
-  const otherDiscount = pay.discountsInTransaction ? Math.max(0, storedDiscount - promoDiscount - pointsDiscount) : storedDiscount;
+  const otherDiscount = pay.discountsInTransaction
+    ? Math.max(0, storedDiscount - promoDiscount - pointsDiscount)
+    : storedDiscount;
   let total: number;
   if (pay.amountCharged !== undefined && pay.amountCharged !== null) total = num(pay.amountCharged);
   else if (pay.discountsInTransaction) total = num(txn.total);
-  else total = promoDiscount > 0 || pointsDiscount > 0 ? Math.max(1, num(txn.total) - promoDiscount - pointsDiscount) : num(txn.total);
+  else
+    total =
+      promoDiscount > 0 || pointsDiscount > 0
+        ? Math.max(1, num(txn.total) - promoDiscount - pointsDiscount)
+        : num(txn.total);
   const cashReceived = num(pay.cashReceived);
   return {
     subtotal: num(txn.subtotal),

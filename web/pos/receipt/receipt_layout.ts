@@ -1,5 +1,5 @@
 // The receipt as plain text of a fixed width (48 characters on 80 mm paper, 32 on 58 mm).
-import { formatCurrency, formatNumber } from '../../shell/ui/MoneyFormat';
+import { formatCurrency, formatNumber } from '../../ui/money_format';
 import { methodLabel, num, orderTypeLabel, receiptDate, receiptFigures } from './receipt_figures';
 import type { ReceiptPayment, ReceiptTemplate, ReceiptTransaction } from './receipt_types';
 

@@ -1,5 +1,5 @@
 // Part-paid split bills kept in the web view's local storage, to be continued later.
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 import type { BillSplit, SplitMode } from './split_math';
 
 export interface HeldSplitBill {
@@ -32,7 +32,9 @@ const INDEX_KEY = 'quilby_split_sessions_index';
 function readIndex(): IndexEntry[] {
   try {
     const parsed: unknown = JSON.parse(localStorage.getItem(INDEX_KEY) ?? '[]');
-    return Array.isArray(parsed) ? parsed.filter((e): e is IndexEntry => !!e && typeof (e as IndexEntry).txnId === 'string') : [];
+    return Array.isArray(parsed)
+      ? parsed.filter((e): e is IndexEntry => !!e && typeof (e as IndexEntry).txnId === 'string')
+      : [];
   } catch {
     return [];
   }
@@ -47,7 +49,10 @@ export function saveHeldSplitBill(bill: HeldSplitBill): HeldSplitBill {
   const now = new Date().toISOString();
   const stored = { ...bill, createdAt: bill.createdAt ?? now, updatedAt: now };
   localStorage.setItem(PREFIX + bill.txnId, JSON.stringify(stored));
-  writeIndex([...readIndex().filter((e) => e.txnId !== bill.txnId), { txnId: bill.txnId, outletId: bill.outletId, userId: bill.userId, updatedAt: now }]);
+  writeIndex([
+    ...readIndex().filter((e) => e.txnId !== bill.txnId),
+    { txnId: bill.txnId, outletId: bill.outletId, userId: bill.userId, updatedAt: now },
+  ]);
   return stored;
 }
 

@@ -19,7 +19,13 @@ export interface SplitOperations {
   createLocalSale(): Promise<string | null>;
   createServerSale(): Promise<string | null>;
   recordOfflinePayment(p: LocalPaymentInput): Promise<void>;
-  recordServerPayment(p: { transactionId: string; method: string; amount: number; receivedAmount?: number; referenceId?: string }): Promise<void>;
+  recordServerPayment(p: {
+    transactionId: string;
+    method: string;
+    amount: number;
+    receivedAmount?: number;
+    referenceId?: string;
+  }): Promise<void>;
   /** Charges through the gateway under the method's gateway id. */
   chargeDigital(method: string, amount: number, transactionId: string): Promise<GatewayCharge>;
   checkCharge(orderId: string): Promise<string>;

@@ -50,7 +50,20 @@ export async function writeLocalPayment(input: LocalPaymentInput): Promise<strin
     [
       `INSERT INTO payments (id, transaction_id, method, amount, received_amount, change_amount, reference_id, approval_code,
         status, card_last_four, card_brand, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [row.id, row.transaction_id, row.method, row.amount, row.received_amount, row.change_amount, row.reference_id, row.approval_code, row.status, row.card_last_four, row.card_brand, row.created_at],
+      [
+        row.id,
+        row.transaction_id,
+        row.method,
+        row.amount,
+        row.received_amount,
+        row.change_amount,
+        row.reference_id,
+        row.approval_code,
+        row.status,
+        row.card_last_four,
+        row.card_brand,
+        row.created_at,
+      ],
     ],
     [
       'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)',

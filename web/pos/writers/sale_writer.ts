@@ -1,12 +1,12 @@
 // Stores a sale the cashier completed by itself: the transaction, its lines, the stock, the
 // open shift's totals and the outbox rows, in one database transaction, so the sale is either
 // all there and queued for the cloud service, or not there at all.
-import { cancelDraftSave } from '../../local-data/draft_cart';
+import { cancelDraftSave } from '../cart/draft_cart';
 import { getClock } from '../../local-data/hlc';
 import { LocalDb, type Statement } from '../../local-data/local_db';
 import { stringifyExact } from '../../local-data/exact_json';
 import { schedulePush } from '../../local-data/sync_engine';
-import type { CartItem, OrderType } from '../../shell/cart_store';
+import type { CartItem, OrderType } from '../../shared/cart_store';
 import { hmacSha256Hex, INTEGRITY_FALLBACK_KEY, integrityMessage } from './integrity_hash';
 import { makeTransactionNumber } from './transaction_number';
 
@@ -46,9 +46,16 @@ export interface SaleStamp {
   hash: string;
 }
 
-const OUTBOX_INSERT = 'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)';
+const OUTBOX_INSERT =
+  'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)';
 
-function outbox(table: string, recordId: string, operation: 'insert' | 'update', data: object, clock: bigint): Statement {
+function outbox(
+  table: string,
+  recordId: string,
+  operation: 'insert' | 'update',
+  data: object,
+  clock: bigint,
+): Statement {
   return [OUTBOX_INSERT, [table, recordId, operation, stringifyExact(data), clock]];
 }
 
@@ -120,7 +127,19 @@ export function saleStatements(input: LocalSaleInput, stamp: SaleStamp): Stateme
     statements.push([
       `INSERT INTO transaction_items (id, transaction_id, variant_id, product_name, variant_name, quantity, unit_price,
         discount_amount, tax_amount, total, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [stamp.lineIds[i], id, item.variantId, item.name, item.variantName || null, item.qty, item.price, 0, 0, Math.round(item.price * item.qty), i],
+      [
+        stamp.lineIds[i],
+        id,
+        item.variantId,
+        item.name,
+        item.variantName || null,
+        item.qty,
+        item.price,
+        0,
+        0,
+        Math.round(item.price * item.qty),
+        i,
+      ],
     ]);
   });
 
@@ -215,7 +234,15 @@ export async function writeLocalSale(input: LocalSaleInput): Promise<string> {
   const number = makeTransactionNumber(input.outletCode);
   const now = new Date().toISOString();
   const deviceId = await readDeviceId();
-  const hash = await hmacSha256Hex(deviceId ?? INTEGRITY_FALLBACK_KEY, integrityMessage(id, input.total, input.items.map((item) => ({ variantId: item.variantId, qty: item.qty, price: item.price })), clock));
+  const hash = await hmacSha256Hex(
+    deviceId ?? INTEGRITY_FALLBACK_KEY,
+    integrityMessage(
+      id,
+      input.total,
+      input.items.map((item) => ({ variantId: item.variantId, qty: item.qty, price: item.price })),
+      clock,
+    ),
+  );
   const lineIds = input.items.map(() => crypto.randomUUID());
 
   const statements = saleStatements(input, { id, clock, number, now, lineIds, deviceId, hash });
