@@ -58,6 +58,11 @@ export function receiptFigures(txn: ReceiptTransaction, pay: ReceiptPayment = {}
   };
 }
 
+/** The receipt's number; a sale whose record could not be read back shows its id instead. */
+export function receiptNumber(txn: ReceiptTransaction): string {
+  return txn.transaction_number || txn.id || '';
+}
+
 const METHOD_LABELS: Record<string, string> = {
   cash: 'Tunai',
   qris: 'QRIS',

@@ -1,6 +1,6 @@
 // The receipt as plain text of a fixed width (48 characters on 80 mm paper, 32 on 58 mm).
 import { formatCurrency, formatNumber } from '../../ui/money_format';
-import { methodLabel, num, orderTypeLabel, receiptDate, receiptFigures } from './receipt_figures';
+import { methodLabel, num, orderTypeLabel, receiptDate, receiptFigures, receiptNumber } from './receipt_figures';
 import type { ReceiptPayment, ReceiptTemplate, ReceiptTransaction } from './receipt_types';
 
 export const DEFAULT_STORE_NAME = 'Quilby';
@@ -45,7 +45,7 @@ export function buildReceiptText(
   if (template?.header_text) lines.push(L.center(template.header_text));
   lines.push('', L.single);
 
-  lines.push(L.pad('No.', txn.transaction_number ?? ''));
+  lines.push(L.pad('No.', receiptNumber(txn)));
   lines.push(L.pad('Tanggal', receiptDate(txn)));
   if (txn.user_name) lines.push(L.pad('Kasir', txn.user_name));
   if (txn.order_type) {

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { formatCurrency, formatNumber } from '../../ui/money_format';
 import { loadReceiptTemplate } from './print_receipt';
-import { num, orderTypeLabel, receiptDate, receiptFigures } from './receipt_figures';
+import { num, orderTypeLabel, receiptDate, receiptFigures, receiptNumber } from './receipt_figures';
 import { DEFAULT_STORE_NAME } from './receipt_layout';
 import type { ReceiptPayment, ReceiptTemplate, ReceiptTransaction } from './receipt_types';
 
@@ -46,7 +46,7 @@ export function ReceiptView({
         {template?.header_text && <p>{template.header_text}</p>}
       </div>
       <Rule />
-      <Row label="No." value={txn.transaction_number ?? ''} />
+      <Row label="No." value={receiptNumber(txn)} />
       <Row label="Tanggal" value={receiptDate(txn)} />
       {txn.order_type && (
         <Row
