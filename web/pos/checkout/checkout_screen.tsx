@@ -19,7 +19,7 @@ import { COMP_ROLES, markComplimentary } from '../complimentary/comp_api';
 import { freshGatewayMemory } from '../gateway/gateway_api';
 import { GatewayPanel } from '../gateway/gateway_panel';
 import { PromoPanel } from '../promotions/promo_panel';
-import { loadHeldSplitBill, removeHeldSplitBill } from '../split/held_bills';
+import { loadHeldSplitBill, removeHeldSplitBill, resumedTotals } from '../split/held_bills';
 import { splitOperations } from '../split/split_checkout';
 import { isGatewayMethod } from '../split/split_methods';
 import { SplitBillDialog, type SplitResume } from '../split/split_bill_dialog';
@@ -126,8 +126,11 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
     const held = loadHeldSplitBill(txnId);
     memory.current.saleId = txnId;
     memory.current.newSale = true;
-    if (held) setSplitResume({ txnId, mode: held.mode, splits: held.splits });
-    else setSplitResume({ txnId, mode: 'equal', splits: [] });
+    if (held) {
+      memory.current.totals = resumedTotals(held, useTaxConfigStore.getState().config);
+      setPromos(held.promos ?? []);
+      setSplitResume({ txnId, mode: held.mode, splits: held.splits });
+    } else setSplitResume({ txnId, mode: 'equal', splits: [] });
     setSplitOpen(true);
   }, []);
 
