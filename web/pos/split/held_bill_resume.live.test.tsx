@@ -46,8 +46,6 @@ let store: LocalStore;
 let txnId = '';
 
 beforeAll(async () => {
-  window.matchMedia ??= (query: string) =>
-    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList;
   store = await openLocalStore();
   setApiBaseUrl(`http://127.0.0.1:${await freePort()}/api/v1`);
   await insertRows('device_info', [{ key: 'device_id', value: 'dev-1' }]);
