@@ -213,9 +213,10 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
     EXPECT_EQ(snapshot("transactions", owner)["data"].size(), 1u);
     EXPECT_EQ(snapshot("transaction_items", owner)["data"].size(), 3u);
 
-    // Once in the feed: the sale, three lines, the payment and the two stock rows.
+    // Once in the feed: the sale, three lines, the payment, the two stock rows, and the sale's
+    // journal with its two lines.
     const auto fed = pull(since).body;
-    ASSERT_EQ(fed["changes"].size(), 7u) << fed.dump();
+    ASSERT_EQ(fed["changes"].size(), 10u) << fed.dump();
     std::map<std::string, int> per_table;
     for (const auto& c : fed["changes"]) {
         per_table[c["table_name"]]++;
@@ -224,7 +225,9 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
     EXPECT_EQ(per_table, (std::map<std::string, int>{{"transactions", 1},
                                                      {"transaction_items", 3},
                                                      {"payments", 1},
-                                                     {"inventory_items", 2}}));
+                                                     {"inventory_items", 2},
+                                                     {"journal_entries", 1},
+                                                     {"journal_entry_lines", 2}}));
     const json& sale_row = fed["changes"][0]["change_data"];
     EXPECT_EQ(sale_row["id"], "s1");
     EXPECT_EQ(sale_row["device_id"], device);
@@ -245,8 +248,9 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
                                                   {"voided_at", "2029-03-01T03:00:00.000Z"}},
                                                  hlc + 50, "update")}));
     ASSERT_TRUE(voided.body["conflicts"].empty()) << voided.raw;
+    // The sale, then its journal's counter-entry with two lines and the journal marked reversed.
     const auto after = pull(fed["server_hlc"].get<int64_t>()).body["changes"];
-    ASSERT_EQ(after.size(), 1u);
+    ASSERT_EQ(after.size(), 5u) << after.dump();
     EXPECT_EQ(after[0]["operation"], "update");
     EXPECT_EQ(after[0]["change_data"]["status"], "voided");
     EXPECT_EQ(after[0]["change_data"]["void_reason"], "Salah input");
@@ -255,7 +259,8 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
 TEST_F(Sync, PullPagesEndOnTheirLastChangeAndNeverSplitAClockValue) {
     const int64_t since = pull(0).body["server_hlc"].get<int64_t>();
     // Seven sales of two lines, one clock each: 42 changes in; the sales, lines and payments are
-    // fed one by one, the two stock rows once after the push.
+    // fed one by one, the two stock rows once after the push, and each sale's journal with its
+    // two lines.
     json changes = json::array();
     for (int i = 0; i < 7; ++i)
         for (auto& c :
@@ -284,7 +289,7 @@ TEST_F(Sync, PullPagesEndOnTheirLastChangeAndNeverSplitAClockValue) {
     }
     // Every change once, each with a clock of its own, rising: the next page starts exactly
     // after the last clock of the one before.
-    EXPECT_EQ(clocks.size(), 7u * 4 + 2);
+    EXPECT_EQ(clocks.size(), 7u * 7 + 2);
     EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end()));
     EXPECT_EQ(std::set<int64_t>(clocks.begin(), clocks.end()).size(), clocks.size());
     EXPECT_EQ(records.size(), clocks.size());
