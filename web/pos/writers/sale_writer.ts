@@ -6,6 +6,7 @@ import { getClock } from '../../local-data/hlc';
 import { LocalDb, type Statement } from '../../local-data/local_db';
 import { stringifyExact } from '../../local-data/exact_json';
 import { schedulePush } from '../../local-data/sync_engine';
+import { insertStatement } from '../../local-data/tables';
 import type { CartItem, OrderType } from '../../shared/cart_store';
 import { hmacSha256Hex, INTEGRITY_FALLBACK_KEY, integrityMessage } from './integrity_hash';
 import { makeTransactionNumber } from './transaction_number';
@@ -83,64 +84,55 @@ const present = (text: string | undefined): string | undefined => (text ? text :
 export function saleStatements(input: LocalSaleInput, stamp: SaleStamp): Statement[] {
   const { id, clock, number, now } = stamp;
   const statements: Statement[] = [
-    [
-      `INSERT INTO transactions (id, org_id, outlet_id, device_id, user_id, customer_id, transaction_number, status, type,
-        subtotal, discount_amount, discount_type, discount_reason, tax_amount, service_charge, rounding, total,
-        table_number, table_id, guest_count, order_type, notes, source, crdt_clock, hlc_timestamp, is_synced,
-        integrity_hash, created_at, completed_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [
-        id,
-        input.orgId,
-        input.outletId,
-        stamp.deviceId,
-        input.userId,
-        input.customerId ?? null,
-        number,
-        'completed',
-        'sale',
-        input.subtotal,
-        input.discountAmount,
-        input.discountType ?? null,
-        input.discountReason ?? null,
-        input.taxAmount,
-        input.serviceCharge ?? 0,
-        input.rounding ?? 0,
-        input.total,
-        input.tableNumber ?? null,
-        input.tableId ?? null,
-        input.guestCount ?? null,
-        input.orderType,
-        input.notes ?? null,
-        input.source ?? 'pos',
-        clock,
-        clock,
-        0,
-        stamp.hash,
-        now,
-        now,
-      ],
-    ],
+    insertStatement('transactions', {
+      id,
+      org_id: input.orgId,
+      outlet_id: input.outletId,
+      device_id: stamp.deviceId,
+      user_id: input.userId,
+      customer_id: input.customerId ?? null,
+      transaction_number: number,
+      status: 'completed',
+      type: 'sale',
+      subtotal: input.subtotal,
+      discount_amount: input.discountAmount,
+      discount_type: input.discountType ?? null,
+      discount_reason: input.discountReason ?? null,
+      tax_amount: input.taxAmount,
+      service_charge: input.serviceCharge ?? 0,
+      rounding: input.rounding ?? 0,
+      total: input.total,
+      table_number: input.tableNumber ?? null,
+      table_id: input.tableId ?? null,
+      guest_count: input.guestCount ?? null,
+      order_type: input.orderType,
+      notes: input.notes ?? null,
+      source: input.source ?? 'pos',
+      crdt_clock: clock,
+      hlc_timestamp: clock,
+      is_synced: 0,
+      integrity_hash: stamp.hash,
+      created_at: now,
+      completed_at: now,
+    }),
   ];
 
   input.items.forEach((item, i) => {
-    statements.push([
-      `INSERT INTO transaction_items (id, transaction_id, variant_id, product_name, variant_name, quantity, unit_price,
-        discount_amount, tax_amount, total, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [
-        stamp.lineIds[i],
-        id,
-        item.variantId,
-        item.name,
-        item.variantName || null,
-        item.qty,
-        item.price,
-        0,
-        0,
-        Math.round(item.price * item.qty),
-        i,
-      ],
-    ]);
+    statements.push(
+      insertStatement('transaction_items', {
+        id: stamp.lineIds[i],
+        transaction_id: id,
+        variant_id: item.variantId,
+        product_name: item.name,
+        variant_name: item.variantName || null,
+        quantity: item.qty,
+        unit_price: item.price,
+        discount_amount: 0,
+        tax_amount: 0,
+        total: Math.round(item.price * item.qty),
+        sort_order: i,
+      }),
+    );
   });
 
   // One decrement per variant: a variant on two lines is sold once with the summed quantity.
