@@ -2,7 +2,7 @@
 // first page), the low-stock list, the back office's adjustments and minimums, and each row's
 // history. The rows are the synced `inventory_items`, named with their variant and product;
 // every change enters the change feed and the history.
-#include <cmath>
+#include <algorithm>
 
 #include "api/approval_guard.hpp"
 #include "api/cashier_common.hpp"
