@@ -458,13 +458,14 @@ Outcome set_status(const Resource& r, const StatusAction& action, Services& s, E
     auto changed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
         auto row = r.load(db, p, id);
         if (!row) return std::unexpected(row.error());
-        auto up = r.spec.change_time
-                      ? db.run("UPDATE " + r.spec.table + " SET " + r.spec.status_column +
-                                   " = ?, updated_at = ? WHERE id = ?",
-                               {action.status, iso_utc(s.now()), id})
-                      : db.run("UPDATE " + r.spec.table + " SET " + r.spec.status_column +
-                                   " = ? WHERE id = ?",
-                               {action.status, id});
+        std::string sets = r.spec.status_column + " = ?";
+        SqlArgs args{action.status};
+        if (r.spec.change_time) {
+            sets += ", updated_at = ?";
+            args.emplace_back(iso_utc(s.now()));
+        }
+        args.emplace_back(id);
+        auto up = db.run("UPDATE " + r.spec.table + " SET " + sets + " WHERE id = ?", args);
         if (!up) return std::unexpected(write_error(up.error()));
         return written(db, feed, r, p, id, "update");
     });
