@@ -15,6 +15,9 @@ void Api::root(http::verb method, const std::string& path, Handler handler) {
 void Api::authed(http::verb method, const std::string& path, AuthedHandler handler) {
     router_.add(method, std::string(API_PREFIX) + path,
                 [&s = services_, handler = std::move(handler)](Exchange& ex) -> Outcome {
+                    // A read checks the token and reads on one connection, in one snapshot.
+                    std::optional<Store::ReadScope> reads;
+                    if (ex.method() == http::verb::get) reads.emplace(s.store);
                     auto principal = authenticate(s, ex);
                     if (!principal) return std::unexpected(principal.error());
                     return handler(ex, *principal);

@@ -13,9 +13,9 @@ namespace quilby::server {
 namespace {
 
 Outcome read_me(Services& s, Exchange&, const Principal& p) {
-    auto user = s.store.read([&](Db& db) { return user_json(db, p.user_id); });
+    auto user = s.store.read([&](Db& db) { return user_view_text(db, p.user_id); });
     if (!user) return internal(user.error());
-    return Reply::of(*user);
+    return Reply::of_text(std::move(*user));
 }
 
 Outcome change_password(Services& s, Exchange& ex, const Principal& p) {

@@ -56,6 +56,8 @@ class Db {
     Result<int64_t> run(std::string_view sql, const SqlArgs& args = {});
     Result<std::vector<Row>> all(std::string_view sql, const SqlArgs& args = {});
     Result<std::optional<Row>> one(std::string_view sql, const SqlArgs& args = {});
+    // True between BEGIN and its COMMIT or ROLLBACK.
+    bool in_transaction() const { return sqlite3_get_autocommit(handle_.get()) == 0; }
 
   private:
     struct CloseDb {

@@ -6,6 +6,10 @@
 
 namespace quilby::server {
 
+namespace {
+thread_local Store::ReadScope* held_scope = nullptr;
+}  // namespace
+
 Result<std::unique_ptr<Store>> Store::open(const std::string& path) {
     // Memory statistics take a process-wide lock on every allocation, which the readers would
     // contend for; nothing here reads them. Refused (harmlessly) once SQLite has started.
@@ -40,6 +44,36 @@ void Store::give_back(std::unique_ptr<Db> db) {
     constexpr size_t MAX_IDLE = 8;
     const std::lock_guard lock(readers_mutex_);
     if (readers_.size() < MAX_IDLE) readers_.push_back(std::move(db));
+}
+
+Db* Store::held_reader() const {
+    const ReadScope* scope = held_scope;
+    return scope && &scope->store_ == this ? scope->db_.get() : nullptr;
+}
+
+void Store::end_held_snapshot() {
+    if (ReadScope* scope = held_scope; scope && &scope->store_ == this) scope->end_snapshot();
+}
+
+Store::ReadScope::ReadScope(Store& store) : store_(store), outer_(held_scope) {
+    auto reader = store.take_reader();
+    // Without a reader the reads take their own, as outside a scope.
+    if (!reader) return;
+    db_ = std::move(*reader);
+    in_snapshot_ = db_->run("BEGIN").has_value();
+    held_scope = this;
+}
+
+Store::ReadScope::~ReadScope() {
+    if (!db_) return;
+    end_snapshot();
+    held_scope = outer_;
+    store_.give_back(std::move(db_));
+}
+
+void Store::ReadScope::end_snapshot() {
+    if (in_snapshot_) (void)db_->run("COMMIT");
+    in_snapshot_ = false;
 }
 
 }  // namespace quilby::server

@@ -21,20 +21,21 @@ constexpr int64_t MAX_PULL_LIMIT = 1000;
 constexpr size_t MAX_PUSH_CHANGES = 5000;
 constexpr size_t MAX_NAME = 200;
 
-// Several reads that must see one state of the file.
+// Several reads that must see one state of the file (a request's own snapshot will do).
 class ReadSnapshot {
   public:
-    explicit ReadSnapshot(Db& db) : db_(db), open_(db.exec("BEGIN").has_value()) {}
+    explicit ReadSnapshot(Db& db)
+        : db_(db), began_(!db.in_transaction() && db.exec("BEGIN").has_value()) {}
     ~ReadSnapshot() {
-        if (open_) (void)db_.exec("COMMIT");
+        if (began_) (void)db_.exec("COMMIT");
     }
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-    bool open() const { return open_; }
+    bool open() const { return db_.in_transaction(); }
 
   private:
     Db& db_;
-    bool open_;
+    bool began_;
 };
 
 std::expected<int64_t, HttpError> query_int(const Exchange& ex, const std::string& key,
