@@ -1,5 +1,6 @@
-// What an authenticated read knows of the signed-in user follows each change to them at once,
-// however often the same token has just been read.
+// What an authenticated read knows of the signed-in user (the server keeps it between
+// requests) follows each change to them at once, however often the same token has just been
+// read.
 #include <functional>
 
 #include "server/harness.hpp"
@@ -104,6 +105,20 @@ TEST(SignedInUser, EveryChangeIsSeenByTheNextRead) {
          [](Cashier& c) {
              EXPECT_EQ(c.me_body()["outlet_ids"], json::array());
              EXPECT_EQ(c.stock(c.pusat), 403);
+         }},
+        {"organisation",
+         [](Cashier& c) {
+             c.change("UPDATE organizations SET name = 'Kopi Senja Baru', enabled_modules = '[]'",
+                      {});
+         },
+         [](Cashier& c) {
+             EXPECT_EQ(c.me_body()["org_name"], "Kopi Senja Baru");
+             EXPECT_EQ(c.me_body()["enabled_modules"], json::array());
+         }},
+        {"access token expired", [](Cashier& c) { c.srv.advance_clock(60 * 60 + 1); },
+         [](Cashier& c) {
+             EXPECT_EQ(c.me(c.token), 401);
+             EXPECT_EQ(c.stock(c.pusat), 401);
          }},
         {"deactivated",
          [](Cashier& c) { c.change("UPDATE users SET is_active = 0 WHERE id = ?", {c.user_id}); },
