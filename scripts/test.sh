@@ -11,6 +11,9 @@ bash scripts/check_format.sh
 echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
 
+echo "== web lint"
+(cd web && npx eslint . && npx prettier --check .)
+
 echo "== web tests"
 (cd web && npx vitest run)
 

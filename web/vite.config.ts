@@ -25,14 +25,31 @@ export default defineConfig({
   server: { port: 5173, strictPort: true, headers: { 'Content-Security-Policy': devCsp } },
   test: {
     environment: 'jsdom',
-    include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**'],
-    // A real quilby-server for the tests that talk to the cloud service.
-    // Tests that talk to real servers wait on them; a busy machine is slow, not broken.
-    testTimeout: 15_000,
-    // Real servers under a loaded machine: a test that fails once is run again before it counts.
-    retry: 2,
-    globalSetup: ['test/global_setup.ts'],
     setupFiles: ['test/setup.ts'],
+    // Two kinds of test: "page" ones run the code alone; "live" ones (named *.live.test.ts[x])
+    // talk to a real quilby-server or the real local store, which only their project starts.
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'page',
+          include: ['**/*.test.{ts,tsx}'],
+          exclude: ['**/*.live.test.{ts,tsx}', 'node_modules/**', 'dist/**'],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'live',
+          include: ['**/*.live.test.{ts,tsx}'],
+          // Real servers under a loaded machine are slow, not broken: a longer wait, and a test
+          // that fails once is run again before it counts.
+          testTimeout: 15_000,
+          retry: 2,
+          globalSetup: ['test/global_setup.ts'],
+        },
+      },
+    ],
   },
 });

@@ -2,7 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <stdexcept>
+
+namespace quilby::config {
+extern const std::string_view SYNCED_TABLES_JSON;
+}
 
 namespace quilby::server {
 namespace {
@@ -10,251 +17,66 @@ namespace {
 using K = ColumnKind;
 using json = nlohmann::json;
 
-constexpr SyncColumn CATEGORIES[] = {{"id", K::text, REQUIRED},   {"org_id", K::text, REQUIRED},
-                                     {"parent_id", K::text},      {"name", K::text, REQUIRED},
-                                     {"slug", K::text},           {"color", K::text},
-                                     {"icon", K::text},           {"sort_order", K::integer, "0"},
-                                     {"is_active", K::flag, "1"}, {"created_at", K::text}};
-constexpr SyncColumn PRODUCTS[] = {{"id", K::text, REQUIRED},
-                                   {"org_id", K::text, REQUIRED},
-                                   {"category_id", K::text},
-                                   {"name", K::text, REQUIRED},
-                                   {"description", K::text},
-                                   {"image_url", K::text},
-                                   {"barcode", K::text},
-                                   {"product_type", K::text, "physical"},
-                                   {"attributes", K::json_text, "{}"},
-                                   {"is_active", K::flag, "1"},
-                                   {"created_at", K::text},
-                                   {"updated_at", K::text}};
-constexpr SyncColumn PRODUCT_VARIANTS[] = {{"id", K::text, REQUIRED},
-                                           {"product_id", K::text, REQUIRED},
-                                           {"sku", K::text},
-                                           {"variant_name", K::text},
-                                           {"price", K::real, "0"},
-                                           {"cost", K::real, "0"},
-                                           {"online_price", K::real},
-                                           {"compare_price", K::real},
-                                           {"weight", K::real},
-                                           {"barcode", K::text},
-                                           {"modifiers", K::json_text, "[]"},
-                                           {"is_default", K::flag, "0"},
-                                           {"sort_order", K::integer, "0"},
-                                           {"is_active", K::flag, "1"},
-                                           {"created_at", K::text}};
-constexpr SyncColumn CUSTOMERS[] = {{"id", K::text, REQUIRED},
-                                    {"org_id", K::text, REQUIRED},
-                                    {"name", K::text},
-                                    {"phone", K::text},
-                                    {"email", K::text},
-                                    {"birth_date", K::text},
-                                    {"gender", K::text},
-                                    {"address", K::text},
-                                    {"tier", K::text, "bronze"},
-                                    {"total_points", K::integer, "0"},
-                                    {"total_spent", K::real, "0"},
-                                    {"total_visits", K::integer, "0"},
-                                    {"preferences", K::json_text, "{}"},
-                                    {"tags", K::json_text, "[]"},
-                                    {"first_visit_at", K::text},
-                                    {"last_visit_at", K::text},
-                                    {"created_at", K::text},
-                                    {"updated_at", K::text}};
-constexpr SyncColumn INVENTORY_ITEMS[] = {{"id", K::text, REQUIRED},
-                                          {"variant_id", K::text, REQUIRED},
-                                          {"outlet_id", K::text, REQUIRED},
-                                          {"quantity", K::real, "0"},
-                                          {"reserved_qty", K::real, "0"},
-                                          {"min_stock", K::real, "0"},
-                                          {"max_stock", K::real},
-                                          {"reorder_point", K::real},
-                                          {"reorder_qty", K::real},
-                                          {"unit", K::text, "pcs"},
-                                          {"location", K::text},
-                                          {"last_counted_at", K::text},
-                                          {"updated_at", K::text}};
-constexpr SyncColumn SHIFTS[] = {
-    {"id", K::text, REQUIRED},         {"outlet_id", K::text, REQUIRED},
-    {"user_id", K::text, REQUIRED},    {"device_id", K::text},
-    {"started_at", K::text, NOW},      {"ended_at", K::text},
-    {"status", K::text, "open"},       {"opening_cash", K::real, "0"},
-    {"closing_cash", K::real},         {"expected_cash", K::real},
-    {"cash_difference", K::real},      {"total_transactions", K::integer, "0"},
-    {"total_revenue", K::real, "0"},   {"total_voids", K::integer, "0"},
-    {"total_discounts", K::real, "0"}, {"notes", K::text},
-    {"created_at", K::text, NOW}};
-constexpr SyncColumn TRANSACTIONS[] = {{"id", K::text, REQUIRED},
-                                       {"org_id", K::text, REQUIRED},
-                                       {"outlet_id", K::text, REQUIRED},
-                                       {"device_id", K::text},
-                                       {"user_id", K::text, REQUIRED},
-                                       {"customer_id", K::text},
-                                       {"transaction_number", K::text, REQUIRED},
-                                       {"status", K::text, "pending"},
-                                       {"type", K::text, "sale"},
-                                       {"subtotal", K::real, "0"},
-                                       {"discount_amount", K::real, "0"},
-                                       {"discount_type", K::text},
-                                       {"discount_reason", K::text},
-                                       {"tax_amount", K::real, "0"},
-                                       {"service_charge", K::real, "0"},
-                                       {"rounding", K::real, "0"},
-                                       {"total", K::real, "0"},
-                                       {"table_number", K::text},
-                                       {"table_id", K::text},
-                                       {"guest_count", K::integer},
-                                       {"order_type", K::text},
-                                       {"notes", K::text},
-                                       {"source", K::text, "pos"},
-                                       {"crdt_clock", K::integer, "0"},
-                                       {"hlc_timestamp", K::integer, "0"},
-                                       {"is_synced", K::integer, "0"},
-                                       {"integrity_hash", K::text},
-                                       {"created_at", K::text, NOW},
-                                       {"completed_at", K::text},
-                                       {"voided_at", K::text},
-                                       {"voided_by", K::text},
-                                       {"void_reason", K::text}};
-constexpr SyncColumn TRANSACTION_ITEMS[] = {{"id", K::text, REQUIRED},
-                                            {"transaction_id", K::text, REQUIRED},
-                                            {"variant_id", K::text},
-                                            {"product_name", K::text, ""},
-                                            {"variant_name", K::text},
-                                            {"quantity", K::real, "1"},
-                                            {"unit_price", K::real, "0"},
-                                            {"discount_amount", K::real, "0"},
-                                            {"tax_amount", K::real, "0"},
-                                            {"total", K::real, "0"},
-                                            {"cost", K::real},
-                                            {"applied_modifiers", K::json_text, "[]"},
-                                            {"notes", K::text},
-                                            {"is_returned", K::flag, "0"},
-                                            {"returned_qty", K::real, "0"},
-                                            {"sort_order", K::integer, "0"}};
-constexpr SyncColumn PAYMENTS[] = {{"id", K::text, REQUIRED},
-                                   {"transaction_id", K::text, REQUIRED},
-                                   {"method", K::text, REQUIRED},
-                                   {"amount", K::real, "0"},
-                                   {"received_amount", K::real},
-                                   {"change_amount", K::real},
-                                   {"reference_id", K::text},
-                                   {"approval_code", K::text},
-                                   {"status", K::text, "completed"},
-                                   {"gateway_name", K::text},
-                                   {"gateway_response", K::json_text, "{}"},
-                                   {"card_last_four", K::text},
-                                   {"card_brand", K::text},
-                                   {"settlement_status", K::text},
-                                   {"settled_at", K::text},
-                                   {"created_at", K::text, NOW}};
-constexpr SyncColumn CHART_OF_ACCOUNTS[] = {{"id", K::text, REQUIRED},
-                                            {"org_id", K::text, REQUIRED},
-                                            {"code", K::text, REQUIRED},
-                                            {"name", K::text, REQUIRED},
-                                            {"account_type", K::text, REQUIRED},
-                                            {"parent_code", K::text},
-                                            {"normal_balance", K::text, "debit"},
-                                            {"description", K::text},
-                                            {"is_system", K::flag, "1"},
-                                            {"is_active", K::flag, "1"},
-                                            {"created_at", K::text},
-                                            {"updated_at", K::text}};
-constexpr SyncColumn JOURNAL_ENTRIES[] = {{"id", K::text, REQUIRED},
-                                          {"org_id", K::text, REQUIRED},
-                                          {"outlet_id", K::text},
-                                          {"entry_number", K::text, REQUIRED},
-                                          {"entry_date", K::text, REQUIRED},
-                                          {"description", K::text},
-                                          {"source_type", K::text},
-                                          {"source_id", K::text},
-                                          {"status", K::text, "draft"},
-                                          {"total_debit", K::real, "0"},
-                                          {"total_credit", K::real, "0"},
-                                          {"is_auto", K::flag, "1"},
-                                          {"reversed_by", K::text},
-                                          {"reversal_of", K::text},
-                                          {"created_by", K::text},
-                                          {"posted_by", K::text},
-                                          {"posted_at", K::text},
-                                          {"created_at", K::text, NOW}};
-constexpr SyncColumn JOURNAL_ENTRY_LINES[] = {{"id", K::text, REQUIRED},
-                                              {"journal_id", K::text, REQUIRED},
-                                              {"account_code", K::text, REQUIRED},
-                                              {"account_name", K::text, ""},
-                                              {"debit", K::real, "0"},
-                                              {"credit", K::real, "0"},
-                                              {"description", K::text},
-                                              {"sort_order", K::integer, "0"}};
-constexpr SyncColumn CASH_TRANSACTIONS[] = {
-    {"id", K::text, REQUIRED},        {"org_id", K::text, REQUIRED},
-    {"outlet_id", K::text},           {"transaction_type", K::text, REQUIRED},
-    {"category", K::text, "lainnya"}, {"amount", K::real, "0"},
-    {"description", K::text},         {"payment_method", K::text, "cash"},
-    {"reference_number", K::text},    {"account_code", K::text},
-    {"transaction_date", K::text},    {"journal_id", K::text},
-    {"status", K::text, "posted"},    {"approved_by", K::text},
-    {"approved_at", K::text},         {"created_by", K::text},
-    {"is_synced", K::integer, "0"},   {"hlc_timestamp", K::integer},
-    {"created_at", K::text, NOW},     {"updated_at", K::text, NOW}};
-constexpr SyncColumn FISCAL_PERIODS[] = {{"id", K::text, REQUIRED},
-                                         {"org_id", K::text, REQUIRED},
-                                         {"name", K::text, REQUIRED},
-                                         {"period_type", K::text, REQUIRED},
-                                         {"start_date", K::text, REQUIRED},
-                                         {"end_date", K::text, REQUIRED},
-                                         {"status", K::text, "open"},
-                                         {"closed_by", K::text},
-                                         {"closed_at", K::text},
-                                         {"created_at", K::text, NOW}};
-constexpr SyncColumn TAX_SUMMARIES[] = {{"id", K::text, REQUIRED},
-                                        {"org_id", K::text, REQUIRED},
-                                        {"period_id", K::text},
-                                        {"tax_type", K::text, REQUIRED},
-                                        {"period_month", K::integer, REQUIRED},
-                                        {"period_year", K::integer, REQUIRED},
-                                        {"gross_revenue", K::real, "0"},
-                                        {"taxable_amount", K::real, "0"},
-                                        {"tax_amount", K::real, "0"},
-                                        {"tax_paid", K::real, "0"},
-                                        {"tax_due", K::real, "0"},
-                                        {"status", K::text, "calculated"},
-                                        {"filed_at", K::text},
-                                        {"paid_at", K::text},
-                                        {"created_at", K::text, NOW},
-                                        {"updated_at", K::text, NOW}};
+ColumnKind kind_of(const std::string& type) {
+    if (type == "text") return K::text;
+    if (type == "real") return K::real;
+    if (type == "integer") return K::integer;
+    if (type == "flag") return K::flag;
+    if (type == "json") return K::json_text;
+    throw std::invalid_argument("unknown column type " + type);
+}
 
-// Parents before children, the order a device seeds them in.
-const std::array<SyncTable, 15> TABLES{{
-    {"categories", CATEGORIES},
-    {"products", PRODUCTS},
-    {"product_variants", PRODUCT_VARIANTS, true},
-    {"customers", CUSTOMERS},
-    {"inventory_items", INVENTORY_ITEMS, true, false, true},
-    {"shifts", SHIFTS, true, false, true},
-    {"transactions", TRANSACTIONS, false, false, true},
-    {"transaction_items", TRANSACTION_ITEMS, true, true, true},
-    {"payments", PAYMENTS, true, true, true},
-    {"chart_of_accounts", CHART_OF_ACCOUNTS},
-    {"journal_entries", JOURNAL_ENTRIES, false, false, true},
-    {"journal_entry_lines", JOURNAL_ENTRY_LINES, true},
-    {"cash_transactions", CASH_TRANSACTIONS, false, false, true},
-    {"fiscal_periods", FISCAL_PERIODS},
-    {"tax_summaries", TAX_SUMMARIES},
-}};
-
-constexpr std::array<std::string_view, 2> CONFIG_SYNCED{"fnb_tables", "promotions"};
-
-SqlValue fallback_value(const SyncColumn& c, const std::string& now_iso) {
-    if (c.fallback == nullptr || c.fallback == REQUIRED) return nullptr;
-    if (c.fallback == NOW) return now_iso;
-    switch (c.kind) {
+SqlValue literal(ColumnKind kind, const json& v) {
+    switch (kind) {
         case K::integer:
         case K::flag:
-            return static_cast<int64_t>(std::stoll(c.fallback));
+            return v.get<int64_t>();
         case K::real:
-            return std::stod(c.fallback);
+            return v.get<double>();
         default:
-            return std::string(c.fallback);
+            return v.get<std::string>();
+    }
+}
+
+std::vector<SyncTable> read_declaration() {
+    std::vector<SyncTable> out;
+    const json declaration = json::parse(config::SYNCED_TABLES_JSON);
+    for (const auto& t : declaration.at("tables")) {
+        const std::string sync = t.at("sync").get<std::string>();
+        if (sync == "local") continue;  // written on devices only
+        SyncTable table{t.at("name").get<std::string>()};
+        table.snapshot = sync == "snapshot";
+        table.outlet_scoped = t.value("outlet_scoped", false);
+        for (const auto& extra : t.value("server_columns", json::array())) {
+            table.extra_org_id = table.extra_org_id || extra == "org_id";
+            table.extra_outlet_id = table.extra_outlet_id || extra == "outlet_id";
+        }
+        for (const auto& c : t.at("columns")) {
+            SyncColumn column{c.at("name").get<std::string>(),
+                              kind_of(c.at("type").get<std::string>())};
+            if (c.value("required", false)) {
+                column.fallback = Fallback::required;
+            } else if (c.value("default_now", false)) {
+                column.fallback = Fallback::now;
+            } else if (c.contains("default")) {
+                column.fallback = Fallback::value;
+                column.value = literal(column.kind, c["default"]);
+            }
+            table.columns.push_back(std::move(column));
+        }
+        out.push_back(std::move(table));
+    }
+    return out;
+}
+
+SqlValue fallback_value(const SyncColumn& c, const std::string& now_iso) {
+    switch (c.fallback) {
+        case Fallback::now:
+            return now_iso;
+        case Fallback::value:
+            return c.value;
+        default:
+            return nullptr;
     }
 }
 
@@ -293,17 +115,29 @@ json sql_json(const SqlValue& v) {
 
 }  // namespace
 
-const SyncTable* snapshot_table(std::string_view name) {
-    for (const auto& t : TABLES)
+const std::vector<SyncTable>& synced_tables() {
+    // Built in at build time: a declaration that does not read is a build fault, found by the
+    // first test that starts a server.
+    static const std::vector<SyncTable> tables = [] {
+        try {
+            return read_declaration();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "config/synced_tables.json: %s\n", e.what());
+            std::abort();
+        }
+    }();
+    return tables;
+}
+
+const SyncTable* synced_table(std::string_view name) {
+    for (const auto& t : synced_tables())
         if (t.name == name) return &t;
     return nullptr;
 }
 
-bool is_synced_table(std::string_view name) {
-    if (snapshot_table(name)) return true;
-    for (const auto n : CONFIG_SYNCED)
-        if (n == name) return true;
-    return false;
+const SyncTable* snapshot_table(std::string_view name) {
+    const SyncTable* t = synced_table(name);
+    return t && t->snapshot ? t : nullptr;
 }
 
 std::expected<SqlValue, std::string> column_value(const SyncColumn& c, const json& value) {
@@ -345,8 +179,7 @@ Result<void> write_row(Db& db, const SyncTable& t, const json& row, const std::s
     for (const auto& c : t.columns) {
         const auto it = row.find(std::string(c.name));
         if (it == row.end() || it->is_null()) {
-            if (c.fallback == REQUIRED)
-                return fail("kolom " + std::string(c.name) + " wajib diisi");
+            if (c.fallback == Fallback::required) return fail("kolom " + c.name + " wajib diisi");
             args.push_back(fallback_value(c, now_iso));
             continue;
         }

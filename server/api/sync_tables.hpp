@@ -1,12 +1,13 @@
 #pragma once
-// The synced tables as the devices lay them out: every column in the device's order, its kind
-// and its default. The server's copies (store/sync_schema.hpp) use the same names, so rows go
-// out as they are stored, and pushed rows are checked and completed column by column.
+// The synced tables as the devices lay them out, read from their one declaration
+// (config/synced_tables.json, built in): every column in the device's order, its kind and its
+// fallback. The server's copies (store/*_schema.hpp) use the same names, so rows go out as they
+// are stored, and pushed rows are checked and completed column by column.
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/db.hpp"
 
@@ -14,30 +15,34 @@ namespace quilby::server {
 
 enum class ColumnKind { text, real, integer, flag, json_text };
 
+// What a written row that leaves the column out gets.
+enum class Fallback { null, required, now, value };
+
 struct SyncColumn {
-    std::string_view name;
-    ColumnKind kind;
-    // Written when a row does not give the column. nullptr: NULL; REQUIRED: the row must give
-    // it; NOW: the time of the write.
-    const char* fallback = nullptr;
+    std::string name;
+    ColumnKind kind = ColumnKind::text;
+    Fallback fallback = Fallback::null;
+    SqlValue value;  // the fallback when it is Fallback::value
 };
 
-inline constexpr const char* REQUIRED = "\x01required";
-inline constexpr const char* NOW = "\x01now";
-
 struct SyncTable {
-    std::string_view name;
-    std::span<const SyncColumn> columns;  // the device's columns, in its order
+    std::string name;
+    std::vector<SyncColumn> columns;  // the device's columns, in its order
     // Server-only scoping columns beside them.
     bool extra_org_id = false;
     bool extra_outlet_id = false;
     bool outlet_scoped = false;  // rows name an outlet (`outlet_id`, own or extra)
+    bool snapshot = false;       // answered by snapshots, not only pulled
 };
 
-// The fifteen tables that snapshots answer; nullptr for any other name.
+// The tables of config/synced_tables.json that a device keeps in step, in its order
+// (parents before children): the snapshot tables, then those only pulled.
+const std::vector<SyncTable>& synced_tables();
+// The tables that snapshots answer; nullptr for any other name.
 const SyncTable* snapshot_table(std::string_view name);
-// The seventeen names a device keeps in step (pulls may name them).
-bool is_synced_table(std::string_view name);
+// Any table a device keeps in step (pulls may name them); nullptr for any other name.
+const SyncTable* synced_table(std::string_view name);
+inline bool is_synced_table(std::string_view name) { return synced_table(name) != nullptr; }
 
 // A pushed value as the column stores it; an error text when its type does not fit.
 std::expected<SqlValue, std::string> column_value(const SyncColumn& column,

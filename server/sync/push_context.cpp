@@ -50,7 +50,7 @@ std::optional<std::string> row_problem(const SyncTable& t, const json& row) {
     for (const auto& c : t.columns) {
         const auto it = row.find(std::string(c.name));
         if (it == row.end() || it->is_null()) {
-            if (c.fallback == REQUIRED) return "kolom " + std::string(c.name) + " wajib diisi";
+            if (c.fallback == Fallback::required) return "kolom " + c.name + " wajib diisi";
             continue;
         }
         if (auto v = column_value(c, *it); !v) return v.error();

@@ -186,12 +186,7 @@ std::expected<std::vector<std::string>, HttpError> pulled_tables(const Exchange&
         start = comma + 1;
     }
     if (list.empty())
-        for (const char* t :
-             {"categories", "products", "product_variants", "customers", "inventory_items",
-              "shifts", "transactions", "transaction_items", "payments", "chart_of_accounts",
-              "journal_entries", "journal_entry_lines", "cash_transactions", "fiscal_periods",
-              "tax_summaries", "fnb_tables", "promotions"})
-            out.emplace_back(t);
+        for (const auto& t : synced_tables()) out.push_back(t.name);
     return out;
 }
 

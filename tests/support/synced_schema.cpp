@@ -27,7 +27,7 @@ bool same_default(const json& declared, const std::string& sql) {
     }
 }
 
-std::string default_difference(const json& c, const ColumnInfo& a) {
+std::string default_difference(const json& c, const ColumnInfo& a, TimeFill time) {
     const std::string name = c.at("name").get<std::string>();
     if (c.value("required", false)) {
         // The primary key is the one required column SQLite reports as nullable.
@@ -37,7 +37,11 @@ std::string default_difference(const json& c, const ColumnInfo& a) {
         return {};
     }
     if (c.value("default_now", false)) {
-        if (a.default_sql != "datetime('now')")
+        // A table may leave the time to whoever writes the row: the server always does; a
+        // device's column must then at least allow it to be left out.
+        const bool left_to_writer =
+            a.default_sql.empty() && (time == TimeFill::by_writer || !a.not_null);
+        if (a.default_sql != "datetime('now')" && !left_to_writer)
             return name + ": declared default now, stored DEFAULT '" + a.default_sql + "'";
         return {};
     }
@@ -63,7 +67,7 @@ json synced_declaration() {
 
 std::vector<std::string> schema_differences(const json& table,
                                             const std::vector<ColumnInfo>& actual,
-                                            const std::vector<std::string>& extra) {
+                                            const std::vector<std::string>& extra, TimeFill time) {
     std::vector<std::string> out;
     const std::string t = table.at("name").get<std::string>();
     const json& columns = table.at("columns");
@@ -96,7 +100,7 @@ std::vector<std::string> schema_differences(const json& table,
         }
         if (a.type != sql_type(c))
             out.push_back(t + "." + name + ": declared " + sql_type(c) + ", stored " + a.type);
-        if (auto d = default_difference(c, a); !d.empty()) out.push_back(t + "." + d);
+        if (auto d = default_difference(c, a, time); !d.empty()) out.push_back(t + "." + d);
     }
     return out;
 }

@@ -6,7 +6,7 @@ import axios, {
   type AxiosResponse,
   type InternalAxiosRequestConfig,
 } from 'axios';
-import { logApiError } from '../shell/error_log';
+import { logApiError } from './error_log';
 import { API_BASE_URL, SERVER_ROOT, SERVER_URL } from './base_url';
 import { clearAuth } from './clear_auth';
 import { fileNameFromDisposition } from './content_disposition';

@@ -83,10 +83,13 @@ function scheduleNext(forRun: number): void {
   if (!running || forRun !== run) return;
   if (probeTimer !== null) clearTimeout(probeTimer); // a probe asked for by hand joins the chain
   const { isConnected, backoffMs } = useConnectivityStore.getState();
-  probeTimer = setTimeout(() => {
-    probeTimer = null;
-    void pingServer();
-  }, isConnected ? PING_INTERVAL_MS : backoffMs);
+  probeTimer = setTimeout(
+    () => {
+      probeTimer = null;
+      void pingServer();
+    },
+    isConnected ? PING_INTERVAL_MS : backoffMs,
+  );
 }
 
 /** Probes "/health" on the server root; any answer, whatever its status, means reachable. */

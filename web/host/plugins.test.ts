@@ -27,7 +27,10 @@ describe('file bytes over the JSON channel', () => {
     const bytes = new Uint8Array([0, 128, 255]);
     await writeFile('/home/k/Downloads/a.xlsx', bytes.buffer);
     await writeFile('/home/k/Downloads/b.xlsx', bytes.subarray(1));
-    expect(sent[0]).toEqual(['plugin:fs|write_file', { path: '/home/k/Downloads/a.xlsx', contents: [0, 128, 255], options: {} }]);
+    expect(sent[0]).toEqual([
+      'plugin:fs|write_file',
+      { path: '/home/k/Downloads/a.xlsx', contents: [0, 128, 255], options: {} },
+    ]);
     expect((sent[1][1] as { contents: number[] }).contents).toEqual([128, 255]);
     const back = await readFile('/x');
     expect(back).toBeInstanceOf(Uint8Array);

@@ -1,7 +1,7 @@
 // Writes one change pulled from the server into its local table, by the table's rule.
 import { type ExactJson, parseExact, stringifyExact, toClockValue } from './exact_json';
 import { LocalDb, type SqlParam } from './local_db';
-import { COLUMNS, SYNCED_TABLES, type SyncedTable } from './tables';
+import { pulledColumns, SYNCED_TABLES, type SyncedTable, tableDeclaration } from './tables';
 
 export interface PulledChange {
   table_name: string;
@@ -27,58 +27,60 @@ export function newPullRunFlags(): PullRunFlags {
 
 type Mode = 'replace' | 'upsert' | 'clock-guarded';
 
+/** How a table takes a pulled change; its columns, flags and JSON texts come from the table's declaration. */
+interface TableRule {
+  mode: Mode;
+  /** Not overwritten when the row exists. */
+  keep?: readonly string[];
+  /** Columns that take their declared default when the change leaves them out. */
+  defaults?: readonly string[];
+  nullWhenEmpty?: readonly string[];
+}
+
 interface Rule {
   mode: Mode;
   columns: readonly string[];
-  /** Not overwritten when the row exists. */
   keep?: readonly string[];
-  json?: Readonly<Record<string, string>>;
-  flags?: readonly string[];
-  defaults?: Readonly<Record<string, SqlParam>>;
+  json: Readonly<Record<string, string>>;
+  flags: readonly string[];
+  defaults: Readonly<Record<string, SqlParam>>;
   nullWhenEmpty?: readonly string[];
 }
 
 const without = (columns: readonly string[], drop: readonly string[]) => columns.filter((c) => !drop.includes(c));
 
-const RULES: Record<SyncedTable, Rule> = {
-  products: { mode: 'upsert', columns: COLUMNS.products, keep: ['id', 'created_at'], json: { attributes: '{}' }, flags: ['is_active'] },
-  product_variants: { mode: 'replace', columns: COLUMNS.product_variants, json: { modifiers: '[]' }, flags: ['is_default', 'is_active'] },
-  categories: { mode: 'replace', columns: COLUMNS.categories, flags: ['is_active'] },
-  customers: { mode: 'replace', columns: COLUMNS.customers, json: { preferences: '{}', tags: '[]' } },
-  inventory_items: {
-    mode: 'replace',
-    columns: ['id', 'variant_id', 'outlet_id', 'quantity', 'reserved_qty', 'min_stock', 'max_stock', 'unit', 'location', 'updated_at'],
-    defaults: { reserved_qty: 0, min_stock: 0, unit: 'pcs' },
-  },
+/** Tables not named here replace their row. */
+const TABLE_RULES: Readonly<Record<string, TableRule>> = {
+  products: { mode: 'upsert', keep: ['id', 'created_at'] },
+  inventory_items: { mode: 'replace', defaults: ['reserved_qty', 'min_stock', 'unit'] },
   transactions: {
     mode: 'clock-guarded',
-    // The discount's type and reason are local only: kept on update.
-    columns: without(COLUMNS.transactions, ['discount_type', 'discount_reason']),
     keep: ['id', 'created_at'],
     nullWhenEmpty: ['table_id', 'guest_count', 'integrity_hash'],
   },
-  transaction_items: {
-    mode: 'replace',
-    columns: without(COLUMNS.transaction_items, ['is_returned', 'returned_qty']),
-    json: { applied_modifiers: '[]' },
-    defaults: { discount_amount: 0, tax_amount: 0, sort_order: 0 },
-  },
-  payments: { mode: 'replace', columns: without(COLUMNS.payments, ['gateway_response', 'settlement_status', 'settled_at']) },
-  shifts: { mode: 'replace', columns: COLUMNS.shifts },
-  fnb_tables: { mode: 'replace', columns: COLUMNS.fnb_tables, json: { merged_with: '[]' }, flags: ['qr_enabled', 'is_active'] },
-  promotions: {
-    mode: 'replace',
-    columns: COLUMNS.promotions,
-    json: { target_ids: '[]', bundle_variant_ids: '[]', target_outlets: '[]' },
-    flags: ['is_stackable', 'is_active'],
-  },
-  chart_of_accounts: { mode: 'replace', columns: COLUMNS.chart_of_accounts, flags: ['is_system', 'is_active'] },
-  journal_entries: { mode: 'replace', columns: COLUMNS.journal_entries, flags: ['is_auto'] },
-  journal_entry_lines: { mode: 'replace', columns: COLUMNS.journal_entry_lines },
-  cash_transactions: { mode: 'clock-guarded', columns: COLUMNS.cash_transactions, keep: ['id', 'created_by', 'created_at'] },
-  fiscal_periods: { mode: 'replace', columns: COLUMNS.fiscal_periods },
-  tax_summaries: { mode: 'replace', columns: COLUMNS.tax_summaries },
+  transaction_items: { mode: 'replace', defaults: ['discount_amount', 'tax_amount', 'sort_order'] },
+  cash_transactions: { mode: 'clock-guarded', keep: ['id', 'created_by', 'created_at'] },
 };
+
+function ruleOf(table: string): Rule {
+  const rule = TABLE_RULES[table] ?? { mode: 'replace' };
+  const pulled = new Set(pulledColumns(table));
+  const declared = tableDeclaration(table).columns.filter((c) => pulled.has(c.name));
+  const declaredDefault = (name: string) => declared.find((c) => c.name === name)?.default ?? null;
+  return {
+    mode: rule.mode,
+    columns: declared.map((c) => c.name),
+    keep: rule.keep,
+    json: Object.fromEntries(
+      declared.filter((c) => c.type === 'json').map((c) => [c.name, String(c.default ?? 'null')]),
+    ),
+    flags: declared.filter((c) => c.type === 'flag').map((c) => c.name),
+    defaults: Object.fromEntries((rule.defaults ?? []).map((name) => [name, declaredDefault(name)])),
+    nullWhenEmpty: rule.nullWhenEmpty,
+  };
+}
+
+const RULES: ReadonlyMap<string, Rule> = new Map(SYNCED_TABLES.map((t) => [t, ruleOf(t)]));
 
 const CATALOG_TABLES: ReadonlySet<string> = new Set(['products', 'product_variants', 'categories']);
 const SYNCED: ReadonlySet<string> = new Set(SYNCED_TABLES);
@@ -94,10 +96,10 @@ function jsonText(value: ExactJson | undefined, fallback: string): string {
 
 function columnValue(rule: Rule, column: string, record: Record<string, ExactJson>): SqlParam {
   const value = record[column];
-  if (rule.flags?.includes(column)) return truthy(value) ? 1 : 0;
-  const json = rule.json?.[column];
+  if (rule.flags.includes(column)) return truthy(value) ? 1 : 0;
+  const json = rule.json[column];
   if (json !== undefined) return jsonText(value, json);
-  if ((value === undefined || value === null) && rule.defaults && column in rule.defaults) return rule.defaults[column];
+  if ((value === undefined || value === null) && column in rule.defaults) return rule.defaults[column];
   if (rule.nullWhenEmpty?.includes(column) && (value === undefined || value === null || value === '')) return null;
   return value === undefined ? null : (value as SqlParam);
 }
@@ -115,8 +117,22 @@ function recordOf(change: PulledChange): Record<string, ExactJson> | null {
   return data.id === undefined ? { ...data, id: change.record_id } : data;
 }
 
+function unreadableText(data: ExactJson): boolean {
+  if (typeof data !== 'string') return false;
+  try {
+    parseExact(data);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
 /** A locally written sale not yet confirmed is replaced only by a later server version. */
-async function serverVersionWins(table: 'transactions' | 'cash_transactions', id: string, changeHlc: bigint): Promise<boolean> {
+async function serverVersionWins(
+  table: 'transactions' | 'cash_transactions',
+  id: string,
+  changeHlc: bigint,
+): Promise<boolean> {
   const local = await LocalDb.queryOne(`SELECT is_synced, hlc_timestamp FROM ${table} WHERE id = ?`, [id]);
   if (local === null) return true;
   if (Number(local.is_synced) === 1) return true;
@@ -132,16 +148,27 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
     flags.catalogChanged = true;
     if (hlc > flags.highestCatalogClock) flags.highestCatalogClock = hlc;
   }
-  const record = recordOf(change);
-  if (record === null) return;
-
   if (change.operation === 'delete') {
+    // The record id is all a delete needs, so one sent without data still deletes.
+    if (unreadableText(change.change_data)) return;
+    // A variant's outlet prices are seeded, never pulled: they go with it, or the device's
+    // foreign key would refuse its delete (and then its product's).
+    if (table === 'product_variants') {
+      await LocalDb.batch([
+        ['DELETE FROM outlet_products WHERE variant_id = ?', [change.record_id]],
+        ['DELETE FROM product_variants WHERE id = ?', [change.record_id]],
+      ]);
+      return;
+    }
     await LocalDb.execute(`DELETE FROM ${table} WHERE id = ?`, [change.record_id]);
     return;
   }
+  const record = recordOf(change);
+  if (record === null) return;
 
   const synced = table as SyncedTable;
-  const rule = RULES[synced];
+  const rule = RULES.get(synced);
+  if (!rule) return;
   const values = rule.columns.map((column) => columnValue(rule, column, record));
   if (rule.mode === 'clock-guarded') {
     const id = String(record.id ?? change.record_id);
@@ -164,5 +191,8 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
   const updates = without(rule.columns, rule.keep ?? ['id'])
     .map((c) => `${c} = excluded.${c}`)
     .join(', ');
-  await LocalDb.execute(`INSERT INTO ${table} (${names}) VALUES (${marks}) ON CONFLICT(id) DO UPDATE SET ${updates}`, values);
+  await LocalDb.execute(
+    `INSERT INTO ${table} (${names}) VALUES (${marks}) ON CONFLICT(id) DO UPDATE SET ${updates}`,
+    values,
+  );
 }

@@ -45,7 +45,13 @@ export async function refreshDbStats(): Promise<DbStats> {
     const pageCount = count(await LocalDb.scalar('PRAGMA page_count'));
     const pageSize = count(await LocalDb.scalar('PRAGMA page_size'), 4096);
     const dbSizeBytes = pageCount * pageSize;
-    const stats: DbStats = { dbSizeBytes, dbSizeMB: (dbSizeBytes / MB).toFixed(1), totalRecords, pendingChanges, lastChecked: Date.now() };
+    const stats: DbStats = {
+      dbSizeBytes,
+      dbSizeMB: (dbSizeBytes / MB).toFixed(1),
+      totalRecords,
+      pendingChanges,
+      lastChecked: Date.now(),
+    };
     useDbStatsStore.setState(stats);
     if (dbSizeBytes > CLEANUP_ABOVE_BYTES) await cleanupLocalData();
     return stats;

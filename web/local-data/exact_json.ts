@@ -82,7 +82,8 @@ class Parser {
       this.i += 1;
       const value = this.value(CLOCK_KEYS.has(key));
       // A member named like a prototype property must stay a plain member.
-      if (key === '__proto__') Object.defineProperty(out, key, { value, enumerable: true, writable: true, configurable: true });
+      if (key === '__proto__')
+        Object.defineProperty(out, key, { value, enumerable: true, writable: true, configurable: true });
       else out[key] = value;
       this.space();
       const c = this.text.charCodeAt(this.i);

@@ -17,37 +17,81 @@ describe('HybridLogicalClock', () => {
   });
 
   const cases: { name: string; steps: Step[]; expected: bigint[] }[] = [
-    { name: 'two values within one millisecond', steps: [{ wall: 0, now: true }, { wall: 0, now: true }], expected: [v(0, 0), v(0, 1)] },
-    { name: 'a later millisecond resets the counter', steps: [{ wall: 0, now: true }, { wall: 0, now: true }, { wall: 1, now: true }], expected: [v(0, 0), v(0, 1), v(1, 0)] },
-    { name: 'the wall clock set back a minute', steps: [{ wall: 0, now: true }, { wall: -60_000, now: true }], expected: [v(0, 0), v(0, 1)] },
+    {
+      name: 'two values within one millisecond',
+      steps: [
+        { wall: 0, now: true },
+        { wall: 0, now: true },
+      ],
+      expected: [v(0, 0), v(0, 1)],
+    },
+    {
+      name: 'a later millisecond resets the counter',
+      steps: [
+        { wall: 0, now: true },
+        { wall: 0, now: true },
+        { wall: 1, now: true },
+      ],
+      expected: [v(0, 0), v(0, 1), v(1, 0)],
+    },
+    {
+      name: 'the wall clock set back a minute',
+      steps: [
+        { wall: 0, now: true },
+        { wall: -60_000, now: true },
+      ],
+      expected: [v(0, 0), v(0, 1)],
+    },
     {
       name: 'a server value 10 s ahead, then a local event within those 10 s',
-      steps: [{ wall: 0, now: true }, { wall: 0, receive: v(10_000, 5) }, { wall: 3_000, now: true }],
+      steps: [
+        { wall: 0, now: true },
+        { wall: 0, receive: v(10_000, 5) },
+        { wall: 3_000, now: true },
+      ],
       expected: [v(0, 0), v(10_000, 6), v(10_000, 7)],
     },
     {
       name: 'an older server value only raises the counter',
-      steps: [{ wall: 0, now: true }, { wall: 0, receive: v(-5_000, 9) }],
+      steps: [
+        { wall: 0, now: true },
+        { wall: 0, receive: v(-5_000, 9) },
+      ],
       expected: [v(0, 0), v(0, 1)],
     },
     {
       name: 'an older server value after the wall clock moved past both',
-      steps: [{ wall: 0, now: true }, { wall: 20, receive: v(-5_000, 9) }],
+      steps: [
+        { wall: 0, now: true },
+        { wall: 20, receive: v(-5_000, 9) },
+      ],
       expected: [v(0, 0), v(20, 0)],
     },
     {
       name: 'a server value at the same millisecond takes the larger counter',
-      steps: [{ wall: 0, now: true }, { wall: 0, now: true }, { wall: 0, receive: v(0, 40) }, { wall: 0, receive: v(0, 3) }],
+      steps: [
+        { wall: 0, now: true },
+        { wall: 0, now: true },
+        { wall: 0, receive: v(0, 40) },
+        { wall: 0, receive: v(0, 3) },
+      ],
       expected: [v(0, 0), v(0, 1), v(0, 41), v(0, 42)],
     },
     {
       name: 'a full counter moves the time on instead of wrapping (local)',
-      steps: [{ wall: 0, receive: v(500, 65_534) }, { wall: 0, now: true }, { wall: 0, now: true }],
+      steps: [
+        { wall: 0, receive: v(500, 65_534) },
+        { wall: 0, now: true },
+        { wall: 0, now: true },
+      ],
       expected: [v(500, 65_535), v(501, 0), v(501, 1)],
     },
     {
       name: 'a full counter moves the time on instead of wrapping (server value at the limit)',
-      steps: [{ wall: 0, receive: v(500, 65_535) }, { wall: 0, now: true }],
+      steps: [
+        { wall: 0, receive: v(500, 65_535) },
+        { wall: 0, now: true },
+      ],
       expected: [v(501, 0), v(501, 1)],
     },
   ];

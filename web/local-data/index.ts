@@ -1,4 +1,6 @@
-export { LocalDb, invokeDbCommand, type Row, type SqlParam, type Statement } from './local_db';
+// What the rest of the program may use of the local store. The store itself (LocalDb) is not
+// here: only the start-up, this folder and the cashier touch it, each importing it directly.
+export type { Row, SqlParam, Statement } from './local_db';
 export { LocalReads } from './local_reads';
 export { EPOCH, HybridLogicalClock, extractLogical, extractPhysical, getClock, initClock, toDate } from './hlc';
 export { initDeviceClock, highestStoredClock } from './device_clock';
@@ -12,13 +14,14 @@ export {
   runSeeding,
   setLastSeededOrg,
   wipeForOrgChange,
-} from './data-seeder';
+} from './data_seeder';
 export { useSeedingStore } from './seeding_store';
 export { useSyncStore, type SyncConflict, type SyncStatus } from './sync_store';
 export {
   pullChanges,
   purgeSyncedChangelog,
   pushChanges,
+  onStockPulled,
   schedulePush,
   startSyncLoop,
   stopSyncLoop,

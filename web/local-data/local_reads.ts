@@ -46,7 +46,9 @@ export const LocalReads = {
     const products = await LocalDb.query(
       'SELECT p.*, c.name as category_name FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 ORDER BY p.name',
     );
-    const variants = await LocalDb.query('SELECT * FROM product_variants WHERE is_active = 1 ORDER BY product_id, sort_order');
+    const variants = await LocalDb.query(
+      'SELECT * FROM product_variants WHERE is_active = 1 ORDER BY product_id, sort_order',
+    );
     const overrides = new Map<string, Row>();
     if (outletId) {
       for (const row of await LocalDb.query('SELECT * FROM outlet_products WHERE outlet_id = ?', [outletId])) {
@@ -93,13 +95,19 @@ export const LocalReads = {
   async getCustomers(search?: string, limit = 100): Promise<Row[]> {
     if (search) {
       const like = `%${search}%`;
-      return LocalDb.query('SELECT * FROM customers WHERE name LIKE ? OR phone LIKE ? ORDER BY name LIMIT ?', [like, like, limit]);
+      return LocalDb.query('SELECT * FROM customers WHERE name LIKE ? OR phone LIKE ? ORDER BY name LIMIT ?', [
+        like,
+        like,
+        limit,
+      ]);
     }
     return LocalDb.query('SELECT * FROM customers ORDER BY name LIMIT ?', [limit]);
   },
 
   async getInventoryMap(outletId: string): Promise<Record<string, number>> {
-    const rows = await LocalDb.query('SELECT variant_id, quantity FROM inventory_items WHERE outlet_id = ?', [outletId]);
+    const rows = await LocalDb.query('SELECT variant_id, quantity FROM inventory_items WHERE outlet_id = ?', [
+      outletId,
+    ]);
     const map: Record<string, number> = {};
     for (const row of rows) map[String(row.variant_id)] = Number(row.quantity);
     return map;
@@ -119,7 +127,9 @@ export const LocalReads = {
   async getTransaction(id: string): Promise<LocalTransaction | null> {
     const txn = await LocalDb.queryOne('SELECT * FROM transactions WHERE id = ?', [id]);
     if (txn === null) return null;
-    const items = await LocalDb.query('SELECT * FROM transaction_items WHERE transaction_id = ? ORDER BY sort_order', [id]);
+    const items = await LocalDb.query('SELECT * FROM transaction_items WHERE transaction_id = ? ORDER BY sort_order', [
+      id,
+    ]);
     const payments = await LocalDb.query('SELECT * FROM payments WHERE transaction_id = ?', [id]);
     return { ...txn, items, payments };
   },

@@ -25,7 +25,10 @@ const EXACT: AxiosRequestConfig = {
   ],
 };
 
-export async function syncGet<T = ExactJson>(path: string, params: Record<string, string> = {}): Promise<AxiosResponse<T>> {
+export async function syncGet<T = ExactJson>(
+  path: string,
+  params: Record<string, string> = {},
+): Promise<AxiosResponse<T>> {
   return api.get<T>(path, { ...EXACT, params });
 }
 

@@ -1,13 +1,10 @@
 // Keeps the local store and the cloud service in step: pushes the outbox, pulls the server's
 // changes since the watermark and applies them, on a schedule while connected.
 import { onConnectivityChange, useConnectivityStore } from '../cloud/connectivity';
-import { useAuthStore } from '../shell/auth_store';
-import { useStockMapStore } from '../shell/stock_map_store';
 import { applyRemoteChange, newPullRunFlags, type PulledChange, type PullRunFlags } from './apply_remote_change';
 import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
 import { getClock } from './hlc';
 import { LocalDb, type Row } from './local_db';
-import { LocalReads } from './local_reads';
 import { errorText, syncGet, syncPost } from './sync_api';
 import { type SyncConflict, useSyncStore } from './sync_store';
 import { SYNCED_TABLES } from './tables';
@@ -50,6 +47,15 @@ let unsubscribe: (() => void) | null = null;
 let pullFlags: PullRunFlags = newPullRunFlags();
 
 const connected = () => useConnectivityStore.getState().isConnected;
+
+type StockPulledListener = () => Promise<void> | void;
+const stockPulledListeners = new Set<StockPulledListener>();
+
+/** Hears the end of a pull run that changed stock rows; the run waits for each listener. */
+export function onStockPulled(listener: StockPulledListener): () => void {
+  stockPulledListeners.add(listener);
+  return () => stockPulledListeners.delete(listener);
+}
 
 export async function readOutbox(limit = PUSH_BATCH_SIZE): Promise<OutboxRow[]> {
   const rows = await LocalDb.query(
@@ -122,10 +128,13 @@ export async function markSynced(ids: number[]): Promise<void> {
 
 function schedulePushRetry(): void {
   if (retryTimer !== null) clearTimeout(retryTimer);
-  retryTimer = setTimeout(() => {
-    retryTimer = null;
-    void pushChanges();
-  }, 2 ** pushFailures * 1000);
+  retryTimer = setTimeout(
+    () => {
+      retryTimer = null;
+      void pushChanges();
+    },
+    2 ** pushFailures * 1000,
+  );
 }
 
 /** The device that may sync now, or null: chain too deep, offline (said so), or unregistered. */
@@ -184,7 +193,10 @@ export async function pushChanges(depth = 0): Promise<void> {
 
 /** Applies one pull page in order. A change that fails is tried once more after the rest of the
  *  page (a line that came before its sale); answers the changes that failed both times. */
-export async function applyPulledChanges(changes: PulledChange[], flags: PullRunFlags = pullFlags): Promise<PulledChange[]> {
+export async function applyPulledChanges(
+  changes: PulledChange[],
+  flags: PullRunFlags = pullFlags,
+): Promise<PulledChange[]> {
   const failed: PulledChange[] = [];
   for (const change of changes) {
     try {
@@ -227,10 +239,9 @@ async function publishPullRun(): Promise<void> {
   }
   if (pullFlags.stockChanged) {
     pullFlags.stockChanged = false;
-    const outletId = useAuthStore.getState().outletId;
-    if (outletId) {
+    for (const listener of [...stockPulledListeners]) {
       try {
-        useStockMapStore.getState().setMap(await LocalReads.getInventoryMap(outletId));
+        await listener();
       } catch {
         // The map stays as it was until the next pull.
       }
@@ -245,7 +256,9 @@ export async function pullChanges(depth = 0): Promise<void> {
   let more = false;
   try {
     store.setStatus('pulling');
-    const since = toClockValue(await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0')) ?? 0n;
+    const since =
+      toClockValue(await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0')) ??
+      0n;
     const res = await syncGet('/sync/pull', {
       device_id: deviceId,
       since_hlc: since.toString(),
@@ -255,7 +268,10 @@ export async function pullChanges(depth = 0): Promise<void> {
     const serverHlc = receiveServerClock(res.data);
     await applyPulledChanges(changesOf(res.data));
     if (serverHlc !== null) {
-      await LocalDb.execute('UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0', [serverHlc]);
+      await LocalDb.execute(
+        'UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0',
+        [serverHlc],
+      );
     }
     more = truthy(member(res.data, 'has_more')) && truthy(member(res.data, 'next_hlc'));
     if (!more) await publishPullRun();

@@ -12,7 +12,14 @@ const conflict = (n: number): SyncConflict => ({
 
 describe('SyncStore', () => {
   beforeEach(() => {
-    useSyncStore.setState({ status: 'idle', pendingChanges: 0, lastConflicts: [], rejectedChanges: 0, errorMessage: null, lastSyncAt: null });
+    useSyncStore.setState({
+      status: 'idle',
+      pendingChanges: 0,
+      lastConflicts: [],
+      rejectedChanges: 0,
+      errorMessage: null,
+      lastSyncAt: null,
+    });
   });
 
   it('keeps the newest 20 conflicts and counts every one until dismissed or cleared', () => {
@@ -40,7 +47,11 @@ describe('SyncStore', () => {
   it.each([
     ['setPending 3', () => useSyncStore.getState().setPending(3), { status: 'pending', pendingChanges: 3 }],
     ['setPending 0', () => useSyncStore.getState().setPending(0), { status: 'synced', pendingChanges: 0 }],
-    ['setError text', () => useSyncStore.getState().setError('Push failed'), { status: 'error', errorMessage: 'Push failed' }],
+    [
+      'setError text',
+      () => useSyncStore.getState().setError('Push failed'),
+      { status: 'error', errorMessage: 'Push failed' },
+    ],
     ['setError empty', () => useSyncStore.getState().setError(''), { status: 'idle', errorMessage: '' }],
   ] as const)('%s', (_name, action, expected) => {
     action();

@@ -3,7 +3,8 @@
 import { LocalDb } from './local_db';
 import type { SyncedTable } from './tables';
 
-const UNSYNCED = (table: string) => `SELECT record_id FROM sync_changelog WHERE is_synced = 0 AND table_name = '${table}'`;
+const UNSYNCED = (table: string) =>
+  `SELECT record_id FROM sync_changelog WHERE is_synced = 0 AND table_name = '${table}'`;
 
 const WAITING_SALES = `${UNSYNCED('transactions')}
   UNION SELECT transaction_id FROM transaction_items WHERE id IN (${UNSYNCED('transaction_items')})

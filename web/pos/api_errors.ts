@@ -16,7 +16,8 @@ export function serverErrorCode(e: unknown): string | null {
   if (!isAxiosError(e)) return null;
   const data: unknown = e.response?.data;
   if (data && typeof data === 'object') {
-    const code = (data as { code?: unknown; error_code?: unknown }).code ?? (data as { error_code?: unknown }).error_code;
+    const code =
+      (data as { code?: unknown; error_code?: unknown }).code ?? (data as { error_code?: unknown }).error_code;
     if (typeof code === 'string') return code;
   }
   return null;

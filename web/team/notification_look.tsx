@@ -1,4 +1,13 @@
-import { ArrowLeftRight, AtSign, Banknote, CalendarX, Gift, ShieldOff, TriangleAlert, type LucideIcon } from 'lucide-react';
+import {
+  ArrowLeftRight,
+  AtSign,
+  Banknote,
+  CalendarX,
+  Gift,
+  ShieldOff,
+  TriangleAlert,
+  type LucideIcon,
+} from 'lucide-react';
 
 /** The kinds a row offers "Tinjau" for. */
 export const REVIEWABLE_KINDS = ['leave_requested', 'swap_requested', 'chat_mention', 'data_deletion_requested'];

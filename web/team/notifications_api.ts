@@ -57,6 +57,10 @@ export async function findEmployeeName(userId: string): Promise<string | null> {
   return list.find((e) => e.user_id === userId)?.user_name ?? null;
 }
 
-export async function decideSwap(shiftId: string, decision: 'approved' | 'rejected', notes: string | null): Promise<void> {
+export async function decideSwap(
+  shiftId: string,
+  decision: 'approved' | 'rejected',
+  notes: string | null,
+): Promise<void> {
   await api.put(`/wfm/shift/schedule/swap/${encodeURIComponent(shiftId)}/decide`, { decision, notes });
 }

@@ -52,6 +52,7 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
   let calls = 0;
   let stderr = '';
   let exited: string | null = null;
+  let stopping = false;
 
   child.stderr?.on('data', (chunk: Buffer) => {
     stderr = (stderr + chunk.toString()).slice(-4000);
@@ -84,6 +85,9 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
       return calls;
     },
     invokeRaw(cmd, argsJson) {
+      // A page effect that outlives its test asks a store already stopped: it gets no answer,
+      // as from a host that is gone, instead of an error in the next test.
+      if (stopping) return new Promise<string>(() => {});
       if (exited !== null) return Promise.reject(exited);
       const id = nextId++;
       calls += 1;
@@ -95,6 +99,7 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
       });
     },
     stop() {
+      stopping = true;
       return new Promise<void>((resolve) => {
         const finish = () => {
           if (ownDir) rmSync(dataHome, { recursive: true, force: true });
@@ -117,12 +122,15 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
 
 let current: LocalStore | null = null;
 
+/** Makes `invokeRaw` the page's host: every host command of the page goes through it. */
+export function installHost(invokeRaw: LocalStore['invokeRaw']): void {
+  window.__QUILBY__ = { invokeRaw };
+}
+
 /** Makes `store` the page's host. Stores can be swapped, as when one test plays two devices. */
 export function installBridge(store: LocalStore): void {
   current = store;
-  window.__QUILBY__ = {
-    invokeRaw: (cmd, argsJson) => (current ? current.invokeRaw(cmd, argsJson) : Promise.reject('no local store')),
-  };
+  installHost((cmd, argsJson) => (current ? current.invokeRaw(cmd, argsJson) : Promise.reject('no local store')));
 }
 
 /** A started and installed store with `db_init` done. */

@@ -14,7 +14,9 @@ function readDemo(): DemoOrganisation {
     organization: { slug: string };
     users: { key: string; email: string; password: string; pin: string }[];
   };
-  const users = Object.fromEntries(seed.users.map((u) => [u.key, { email: u.email, password: u.password, pin: u.pin }]));
+  const users = Object.fromEntries(
+    seed.users.map((u) => [u.key, { email: u.email, password: u.password, pin: u.pin }]),
+  );
   return { orgSlug: seed.organization.slug, users };
 }
 

@@ -1,7 +1,7 @@
 // Shared pieces of the web tests that talk to the real server.
 import { createServer } from 'node:net';
 import { inject, vi } from 'vitest';
-import type { User } from '../shell/entities';
+import type { User } from '../cloud/entities';
 import type { DemoOrganisation } from './server_info';
 import './server_info';
 
@@ -71,10 +71,32 @@ export function freePort(): Promise<number> {
 /** The timers a schedule test controls; socket and process I/O keep running for real. */
 export const SCHEDULE_TIMERS = {
   toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] as (
-    | 'setTimeout'
-    | 'clearTimeout'
-    | 'setInterval'
-    | 'clearInterval'
-    | 'Date'
+    'setTimeout' | 'clearTimeout' | 'setInterval' | 'clearInterval' | 'Date'
   )[],
 };
+
+/** Why tests that sync against the server cannot run, or null when it speaks the sync protocol. */
+export async function syncServerMissing(): Promise<string | null> {
+  let base: string;
+  try {
+    base = testServer().apiBaseUrl;
+  } catch (error) {
+    return `no quilby-server for the tests: ${error instanceof Error ? error.message : String(error)}`;
+  }
+  try {
+    const owner = await signIn(base, 'owner');
+    const res = await fetch(`${base}/sync/register`, {
+      method: 'POST',
+      headers: {
+        Authorization: `Bearer ${owner.access_token}`,
+        'X-Org-ID': owner.user.org_id,
+        'Content-Type': 'application/json',
+      },
+      body: JSON.stringify({ device_name: 'probe', device_type: 'desktop', app_version: '0.2.6' }),
+    });
+    // Only an absent route skips; any other answer runs the tests, which then say what is wrong.
+    return res.status === 404 ? 'quilby-server has no /sync routes in this build' : null;
+  } catch (error) {
+    return `quilby-server did not answer: ${error instanceof Error ? error.message : String(error)}`;
+  }
+}

@@ -48,9 +48,13 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   if (!existsSync(binary)) throw new Error(`quilby-server not found at ${binary}; build it first (make build)`);
   const ownDir = options.dataDir === undefined;
   const dataDir = options.dataDir ?? mkdtempSync(path.join(tmpdir(), 'quilby-web-test-'));
-  const child = spawn(binary, ['--port', String(options.port ?? 0), '--db', path.join(dataDir, 'server.db'), '--test'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const child = spawn(
+    binary,
+    ['--port', String(options.port ?? 0), '--db', path.join(dataDir, 'server.db'), '--test'],
+    {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    },
+  );
 
   let stderr = '';
   child.stderr?.on('data', (chunk: Buffer) => {
@@ -59,7 +63,10 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
 
   const origin = await new Promise<string>((resolve, reject) => {
     let stdout = '';
-    const timer = realSetTimeout(() => fail(new Error('quilby-server did not report listening in time')), START_LIMIT_MS);
+    const timer = realSetTimeout(
+      () => fail(new Error('quilby-server did not report listening in time')),
+      START_LIMIT_MS,
+    );
     const fail = (error: Error) => {
       realClearTimeout(timer);
       child.kill('SIGKILL');
@@ -120,7 +127,6 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   child.once('exit', () => running.delete(server));
   return server;
 }
-
 
 export async function stopAllServers(): Promise<void> {
   await Promise.all([...running].map((s) => s.stop()));

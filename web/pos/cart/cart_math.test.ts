@@ -1,14 +1,34 @@
 import { describe, expect, it } from 'vitest';
-import { canAddMore, computeTotals, parseQuantityText, pointChoices, quickCashAmounts, tileColour, TILE_COLOURS } from './cart_math';
+import {
+  canAddMore,
+  computeTotals,
+  parseQuantityText,
+  pointChoices,
+  quickCashAmounts,
+  tileColour,
+  TILE_COLOURS,
+} from './cart_math';
 
 const base = { promoDiscount: 0, pointsValue: 0, pointsChosen: 0, pointsBalance: 0 };
 
 describe('checkout totals', () => {
   it.each([
     { name: 'exclusive 11%', subtotal: 100_000, tax: { ppn_rate: 0.11 }, expTax: 11_000, toPay: 111_000 },
-    { name: 'inclusive 11%', subtotal: 100_000, tax: { ppn_rate: 0.11, include_tax: true }, expTax: 9_910, toPay: 100_000 },
+    {
+      name: 'inclusive 11%',
+      subtotal: 100_000,
+      tax: { ppn_rate: 0.11, include_tax: true },
+      expTax: 9_910,
+      toPay: 100_000,
+    },
     { name: 'no configuration: 10%', subtotal: 100_000, tax: null, expTax: 10_000, toPay: 110_000 },
-    { name: 'include_tax must be exactly true', subtotal: 100_000, tax: { ppn_rate: 0.11, include_tax: 1 as unknown as boolean }, expTax: 11_000, toPay: 111_000 },
+    {
+      name: 'include_tax must be exactly true',
+      subtotal: 100_000,
+      tax: { ppn_rate: 0.11, include_tax: 1 as unknown as boolean },
+      expTax: 11_000,
+      toPay: 111_000,
+    },
     { name: 'rate 0', subtotal: 47_500, tax: { ppn_rate: 0 }, expTax: 0, toPay: 47_500 },
   ])('$name', ({ subtotal, tax, expTax, toPay }) => {
     const t = computeTotals({ ...base, subtotal, taxConfig: tax });
@@ -28,23 +48,31 @@ describe('checkout totals', () => {
     { chosen: 1000, balance: 1000, maxPct: null, promo: 0, redeemable: 499, used: 499, toPay: 100 },
     // a promotion covering the whole bill leaves no room for points, and still 1 to pay
     { chosen: 10, balance: 10, maxPct: null, promo: 60_000, redeemable: 0, used: 0, toPay: 1 },
-  ])('points: chosen $chosen, balance $balance, max $maxPct%, promo $promo', ({ chosen, balance, maxPct, promo, redeemable, used, toPay }) => {
-    const t = computeTotals({
-      subtotal: 50_000,
-      taxConfig: { ppn_rate: 0 },
-      promoDiscount: promo,
-      pointsValue: 100,
-      maxRedeemPercent: maxPct,
-      pointsChosen: chosen,
-      pointsBalance: balance,
-    });
-    expect({ redeemable: t.redeemablePoints, used: t.pointsUsed, discount: t.pointsDiscount, toPay: t.toPay }).toEqual({
-      redeemable,
-      used,
-      discount: used * 100,
-      toPay,
-    });
-  });
+  ])(
+    'points: chosen $chosen, balance $balance, max $maxPct%, promo $promo',
+    ({ chosen, balance, maxPct, promo, redeemable, used, toPay }) => {
+      const t = computeTotals({
+        subtotal: 50_000,
+        taxConfig: { ppn_rate: 0 },
+        promoDiscount: promo,
+        pointsValue: 100,
+        maxRedeemPercent: maxPct,
+        pointsChosen: chosen,
+        pointsBalance: balance,
+      });
+      expect({
+        redeemable: t.redeemablePoints,
+        used: t.pointsUsed,
+        discount: t.pointsDiscount,
+        toPay: t.toPay,
+      }).toEqual({
+        redeemable,
+        used,
+        discount: used * 100,
+        toPay,
+      });
+    },
+  );
 
   it('hides point choices that are zero or repeat another', () => {
     expect(pointChoices(50, 80)).toEqual([{ label: 'Maks', points: 50 }]);

@@ -1,5 +1,5 @@
 // Arithmetic of the cart and the checkout: whole rupiah, recomputed from scratch on every change.
-import type { TaxConfig } from '../../shell/entities';
+import type { TaxConfig } from '../../cloud/entities';
 
 export interface CheckoutTotalsInput {
   subtotal: number;
@@ -28,6 +28,11 @@ export interface CheckoutTotals {
   toPay: number;
 }
 
+/** What the tax is called on the checkout, its receipt and the transaction history. */
+export function taxLabelOf(taxConfig: TaxConfig | null): 'PPN' | 'Pajak' {
+  return taxConfig?.tax_type === 'ppn' ? 'PPN' : 'Pajak';
+}
+
 export function computeTotals(input: CheckoutTotalsInput): CheckoutTotals {
   const { subtotal, taxConfig, promoDiscount, pointsValue } = input;
   const rate = typeof taxConfig?.ppn_rate === 'number' ? taxConfig.ppn_rate : 0.1;
@@ -39,14 +44,17 @@ export function computeTotals(input: CheckoutTotalsInput): CheckoutTotals {
   // A bill must keep at least one rupiah to pay, so points never cover all of it.
   const redeemablePoints =
     pointsValue > 0
-      ? Math.max(0, Math.min(Math.floor(redeemableAmount / pointsValue), Math.floor((gross - promoDiscount - 1) / pointsValue)))
+      ? Math.max(
+          0,
+          Math.min(Math.floor(redeemableAmount / pointsValue), Math.floor((gross - promoDiscount - 1) / pointsValue)),
+        )
       : 0;
   const pointsUsed = Math.max(0, Math.min(input.pointsChosen, redeemablePoints, input.pointsBalance));
   const pointsDiscount = pointsUsed * pointsValue;
   return {
     subtotal,
     rate,
-    taxLabel: taxConfig?.tax_type === 'ppn' ? 'PPN' : 'Pajak',
+    taxLabel: taxLabelOf(taxConfig),
     inclusive,
     tax,
     gross,
@@ -75,7 +83,11 @@ export function quickCashAmounts(toPay: number): number[] {
 export function pointChoices(redeemablePoints: number, balance: number): { label: string; points: number }[] {
   const cap = Math.max(0, Math.min(redeemablePoints, balance));
   const out: { label: string; points: number }[] = [];
-  for (const [label, wanted] of [['Maks', cap], ['50', 50], ['100', 100]] as const) {
+  for (const [label, wanted] of [
+    ['Maks', cap],
+    ['50', 50],
+    ['100', 100],
+  ] as const) {
     const points = Math.min(wanted, cap);
     if (points > 0 && !out.some((c) => c.points === points)) out.push({ label, points });
   }

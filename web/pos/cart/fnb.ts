@@ -1,4 +1,4 @@
-import type { User } from '../../shell/entities';
+import type { User } from '../../cloud/entities';
 
 /** Food-service features: on unless the organisation's module list leaves "fnb" out. */
 export function foodServiceOn(user: User | null): boolean {

@@ -1,6 +1,6 @@
 // The kitchen-order requests of the cart panel; they need the cloud service.
 import { api } from '../../cloud/api';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 
 export interface DiningTableChoice {
   id: string;
@@ -9,6 +9,18 @@ export interface DiningTableChoice {
   capacity?: number | null;
   section?: string | null;
   merged_with?: unknown;
+}
+
+const LOCATIONS: Record<string, string> = { indoor: 'Indoor', outdoor: 'Outdoor', vip: 'VIP' };
+
+/** "Indoor", "Outdoor" or "VIP"; any other place is the terrace. */
+export function tableLocationLabel(location: string | null | undefined): string {
+  return LOCATIONS[String(location)] ?? 'Teras';
+}
+
+/** Where a table is and how many it seats, as the picker and the chosen table show it. */
+export function tablePlace(t: DiningTableChoice): string {
+  return `${tableLocationLabel(t.location)} · ${t.capacity ?? 0} kursi`;
 }
 
 export interface RunningLine {
@@ -23,11 +35,17 @@ export interface RunningLine {
 
 function listOf(body: unknown): Record<string, unknown>[] {
   const list = Array.isArray(body) ? body : body && typeof body === 'object' ? (body as { data?: unknown }).data : null;
-  return Array.isArray(list) ? list.filter((r): r is Record<string, unknown> => r !== null && typeof r === 'object') : [];
+  return Array.isArray(list)
+    ? list.filter((r): r is Record<string, unknown> => r !== null && typeof r === 'object')
+    : [];
 }
 
 export async function loadOrderTables(outletId: string | null): Promise<DiningTableChoice[]> {
-  const res = await api.get('/tables', { ...(outletId ? { outlet_id: outletId } : {}), status: 'for_order', is_active: 'true' });
+  const res = await api.get('/tables', {
+    ...(outletId ? { outlet_id: outletId } : {}),
+    status: 'for_order',
+    is_active: 'true',
+  });
   return listOf(res.data).map((t) => ({ ...t, id: String(t.id), table_number: String(t.table_number ?? '') }));
 }
 
@@ -69,7 +87,10 @@ export async function removeKitchenItem(txnId: string, itemId: string): Promise<
 export async function loadRunningOrder(txnId: string): Promise<RunningLine[]> {
   const res = await api.get(`/transactions/${encodeURIComponent(txnId)}`);
   const body = res.data as Record<string, unknown> | null;
-  const txn = body && typeof body.data === 'object' && body.data !== null && !Array.isArray(body.data) ? (body.data as Record<string, unknown>) : body;
+  const txn =
+    body && typeof body.data === 'object' && body.data !== null && !Array.isArray(body.data)
+      ? (body.data as Record<string, unknown>)
+      : body;
   const items = Array.isArray(txn?.items) ? (txn.items as Record<string, unknown>[]) : [];
   return items.map((i) => ({
     id: String(i.id),

@@ -3,7 +3,10 @@ import { LocalDb } from '../../local-data/local_db';
 
 export async function cacheWrite(key: string, value: unknown): Promise<void> {
   try {
-    await LocalDb.execute("INSERT OR REPLACE INTO config_cache (key, value_json, updated_at) VALUES (?, ?, datetime('now'))", [key, JSON.stringify(value)]);
+    await LocalDb.execute(
+      "INSERT OR REPLACE INTO config_cache (key, value_json, updated_at) VALUES (?, ?, datetime('now'))",
+      [key, JSON.stringify(value)],
+    );
   } catch {
     // Only a convenience for the next offline start.
   }

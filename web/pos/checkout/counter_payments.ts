@@ -1,5 +1,5 @@
 // The payments settled at the counter, checked and shaped for the local payment writer.
-import { formatCurrency } from '../../shell/ui/MoneyFormat';
+import { formatCurrency } from '../../ui/money_format';
 import { CARD_HEADINGS, type CardMethodId } from './payment_methods';
 import type { CounterPayment } from './sale_flow';
 
@@ -7,7 +7,10 @@ export type Checked = { ok: true; payment: CounterPayment } | { ok: false; error
 
 export function cashPayment(toPay: number, received: number): Checked {
   if (received < toPay) return { ok: false, error: 'Uang tidak cukup' };
-  return { ok: true, payment: { method: 'cash', amount: toPay, receivedAmount: received, changeAmount: received - toPay } };
+  return {
+    ok: true,
+    payment: { method: 'cash', amount: toPay, receivedAmount: received, changeAmount: received - toPay },
+  };
 }
 
 export function qrisTokoPayment(toPay: number, confirmed: boolean): Checked {
@@ -21,7 +24,14 @@ export function cardPayment(method: CardMethodId, toPay: number, approvalCode: s
   const four = lastFour.trim();
   return {
     ok: true,
-    payment: { method, amount: toPay, receivedAmount: toPay, approvalCode: code, ...(four ? { cardLastFour: four } : {}), cardBrand: CARD_HEADINGS[method].brand },
+    payment: {
+      method,
+      amount: toPay,
+      receivedAmount: toPay,
+      approvalCode: code,
+      ...(four ? { cardLastFour: four } : {}),
+      cardBrand: CARD_HEADINGS[method].brand,
+    },
   };
 }
 
@@ -39,7 +49,8 @@ export function creditPayment(toPay: number, customerId: string | null, credit: 
   if (!customerId) return { ok: false, error: 'Pilih pelanggan terlebih dahulu' };
   if (!credit || credit.credit_limit === null) return { ok: false, error: 'Pelanggan belum memiliki limit kredit' };
   const remaining = creditRemaining(credit);
-  if (toPay > remaining + 0.01) return { ok: false, error: `Melebihi sisa limit kredit (${formatCurrency(remaining)})` };
+  if (toPay > remaining + 0.01)
+    return { ok: false, error: `Melebihi sisa limit kredit (${formatCurrency(remaining)})` };
   return { ok: true, payment: { method: 'credit', amount: toPay, receivedAmount: 0 } };
 }
 

@@ -5,24 +5,24 @@ import { getClock } from '../../local-data/hlc';
 import { LocalDb, type SqlParam, type Statement } from '../../local-data/local_db';
 import { parseExact, stringifyExact } from '../../local-data/exact_json';
 import { schedulePush } from '../../local-data/sync_engine';
+import { pulledColumns } from '../../local-data/tables';
 
 type Rec = Record<string, unknown>;
 
-const TXN_COLUMNS = [
-  'id', 'org_id', 'outlet_id', 'device_id', 'user_id', 'customer_id', 'transaction_number', 'status', 'type', 'subtotal',
-  'discount_amount', 'tax_amount', 'service_charge', 'rounding', 'total', 'table_number', 'table_id', 'guest_count',
-  'order_type', 'notes', 'source', 'crdt_clock', 'hlc_timestamp', 'is_synced', 'integrity_hash', 'created_at',
-  'completed_at', 'voided_at', 'voided_by', 'void_reason',
+// The service sends what a pull would carry; the device keeps the rest of its own.
+const TXN_COLUMNS = pulledColumns('transactions');
+const TXN_UPDATED = [
+  'status',
+  'subtotal',
+  'discount_amount',
+  'tax_amount',
+  'total',
+  'completed_at',
+  'voided_at',
+  'void_reason',
 ] as const;
-const TXN_UPDATED = ['status', 'subtotal', 'discount_amount', 'tax_amount', 'total', 'completed_at', 'voided_at', 'void_reason'] as const;
-const ITEM_COLUMNS = [
-  'id', 'transaction_id', 'variant_id', 'product_name', 'variant_name', 'quantity', 'unit_price', 'discount_amount',
-  'tax_amount', 'total', 'cost', 'applied_modifiers', 'notes', 'sort_order',
-] as const;
-const PAYMENT_COLUMNS = [
-  'id', 'transaction_id', 'method', 'amount', 'received_amount', 'change_amount', 'reference_id', 'approval_code', 'status',
-  'gateway_name', 'card_last_four', 'card_brand', 'created_at',
-] as const;
+const ITEM_COLUMNS = pulledColumns('transaction_items');
+const PAYMENT_COLUMNS = pulledColumns('payments');
 
 function param(value: unknown): SqlParam {
   if (value === undefined) return null;
@@ -61,7 +61,14 @@ export function kitchenOrderStatements(t: Rec): Statement[] {
   ];
   const items = Array.isArray(t.items) ? (t.items as Rec[]) : [];
   items.forEach((item, i) => {
-    const r: Rec = { ...item, transaction_id: item.transaction_id ?? t.id, applied_modifiers: item.applied_modifiers ?? [], discount_amount: item.discount_amount ?? 0, tax_amount: item.tax_amount ?? 0, sort_order: item.sort_order ?? i };
+    const r: Rec = {
+      ...item,
+      transaction_id: item.transaction_id ?? t.id,
+      applied_modifiers: item.applied_modifiers ?? [],
+      discount_amount: item.discount_amount ?? 0,
+      tax_amount: item.tax_amount ?? 0,
+      sort_order: item.sort_order ?? i,
+    };
     statements.push([
       `INSERT OR REPLACE INTO transaction_items (${ITEM_COLUMNS.join(', ')}) VALUES (${ITEM_COLUMNS.map(() => '?').join(', ')})`,
       ITEM_COLUMNS.map((c) => param(r[c])),

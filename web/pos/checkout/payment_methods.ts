@@ -26,18 +26,32 @@ function readMethods(body: unknown): PaymentMethod[] | null {
   const list = body && typeof body === 'object' ? (body as { methods?: unknown }).methods : null;
   if (!Array.isArray(list)) return null;
   return list
-    .filter((m): m is Record<string, unknown> => m !== null && typeof m === 'object' && typeof (m as { id?: unknown }).id === 'string')
-    .map((m) => ({ id: String(m.id), name: String(m.name ?? m.id), enabled: m.enabled !== false, category: String(m.category ?? '') }));
+    .filter(
+      (m): m is Record<string, unknown> =>
+        m !== null && typeof m === 'object' && typeof (m as { id?: unknown }).id === 'string',
+    )
+    .map((m) => ({
+      id: String(m.id),
+      name: String(m.name ?? m.id),
+      enabled: m.enabled !== false,
+      category: String(m.category ?? ''),
+    }));
 }
 
 /** "cash" first, then the shop's static QRIS, then the rest in the service's order. */
 export function arrangeMethods(methods: PaymentMethod[]): PaymentMethod[] {
-  return [...methods.filter((m) => m.id === 'cash'), QRIS_TOKO, ...methods.filter((m) => m.id !== 'cash' && m.id !== 'qris_toko')];
+  return [
+    ...methods.filter((m) => m.id === 'cash'),
+    QRIS_TOKO,
+    ...methods.filter((m) => m.id !== 'cash' && m.id !== 'qris_toko'),
+  ];
 }
 
 /** Gateway methods only: a card terminal is paid at the counter and works offline. */
 export function digitalMethods(methods: PaymentMethod[]): PaymentMethod[] {
-  return methods.filter((m) => m.enabled && m.category !== 'cash' && m.category !== 'qris_toko' && m.id !== 'credit' && !isCardMethod(m.id));
+  return methods.filter(
+    (m) => m.enabled && m.category !== 'cash' && m.category !== 'qris_toko' && m.id !== 'credit' && !isCardMethod(m.id),
+  );
 }
 
 export function cardMethods(methods: PaymentMethod[]): PaymentMethod[] {

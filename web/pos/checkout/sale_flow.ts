@@ -6,9 +6,9 @@ import { api } from '../../cloud/api';
 import { LocalDb } from '../../local-data/local_db';
 import { LocalReads } from '../../local-data/local_reads';
 import { syncNow } from '../../local-data/sync_engine';
-import type { CartItem, OrderType } from '../../shell/cart_store';
-import { useStockMapStore } from '../../shell/stock_map_store';
-import { formatCurrency } from '../../shell/ui/MoneyFormat';
+import type { CartItem, OrderType } from '../../shared/cart_store';
+import { useStockMapStore } from '../../shared/stock_map_store';
+import { formatCurrency } from '../../ui/money_format';
 import { errorMessage, isTransportOrServerFault, serverError, serverErrorCode } from '../api_errors';
 import type { CheckoutTotals } from '../cart/cart_math';
 import type { AppliedPromo, ReceiptTransaction } from '../receipt/receipt_types';
@@ -63,8 +63,10 @@ export function freshMemory(): CheckoutMemory {
   return { saleId: null, newSale: false, paid: false, totals: null };
 }
 
-const NOT_FOUND_OFFLINE = 'Pesanan dapur tidak ditemukan di perangkat ini. Aktifkan internet untuk sinkron, lalu coba lagi.';
-const NOT_FOUND_ONLINE = 'Pesanan dapur tidak ditemukan di server (mungkin sudah di-void). Hapus dari keranjang & buat ulang.';
+const NOT_FOUND_OFFLINE =
+  'Pesanan dapur tidak ditemukan di perangkat ini. Aktifkan internet untuk sinkron, lalu coba lagi.';
+const NOT_FOUND_ONLINE =
+  'Pesanan dapur tidak ditemukan di server (mungkin sudah di-void). Hapus dari keranjang & buat ulang.';
 
 function causeText(e: unknown): string {
   if (typeof e === 'string') return e;
@@ -99,7 +101,10 @@ async function completeKitchenOrder(ctx: CheckoutContext, id: string, notify: No
   if (ctx.connected) {
     try {
       await api.post(`/transactions/${encodeURIComponent(id)}/complete`);
-      if (ctx.cart.tableId) void api.put(`/tables/${encodeURIComponent(ctx.cart.tableId)}/status`, { status: 'cleaning' }).catch(() => undefined);
+      if (ctx.cart.tableId)
+        void api
+          .put(`/tables/${encodeURIComponent(ctx.cart.tableId)}/status`, { status: 'cleaning' })
+          .catch(() => undefined);
       return id;
     } catch (e) {
       if (isStockRefusal(e)) {
@@ -120,7 +125,11 @@ async function completeKitchenOrder(ctx: CheckoutContext, id: string, notify: No
 
 /** Answers the transaction id, or null after telling the cashier why not. At most one sale is
  *  written per checkout: a remembered one is answered again. */
-export async function createSale(ctx: CheckoutContext, memory: CheckoutMemory, notify: Notifier = toastNotifier): Promise<string | null> {
+export async function createSale(
+  ctx: CheckoutContext,
+  memory: CheckoutMemory,
+  notify: Notifier = toastNotifier,
+): Promise<string | null> {
   if (memory.saleId) return memory.saleId;
   if (!ctx.outletId) {
     notify.error('Outlet belum dipilih');
@@ -153,7 +162,8 @@ export async function createSale(ctx: CheckoutContext, memory: CheckoutMemory, n
       total: totals.toPay,
       source: 'pos',
     });
-    if (!(await localRowExists(id))) throw new Error('Transaction created but not found in local DB (commit may have failed silently)');
+    if (!(await localRowExists(id)))
+      throw new Error('Transaction created but not found in local DB (commit may have failed silently)');
     Object.assign(memory, { saleId: id, newSale: true, totals });
     return id;
   } catch (e) {
@@ -166,7 +176,12 @@ export type CounterPayment = Omit<LocalPaymentInput, 'transactionId'>;
 
 /** The sale (written once) and its payment (written once). Throws when the payment write fails;
  *  the sale stays remembered, so pressing pay again only writes the payment. */
-export async function payAtCounter(ctx: CheckoutContext, memory: CheckoutMemory, payment: CounterPayment, notify: Notifier = toastNotifier): Promise<string | null> {
+export async function payAtCounter(
+  ctx: CheckoutContext,
+  memory: CheckoutMemory,
+  payment: CounterPayment,
+  notify: Notifier = toastNotifier,
+): Promise<string | null> {
   const id = await createSale(ctx, memory, notify);
   if (!id) return null;
   if (!memory.paid) {
@@ -179,6 +194,9 @@ export async function payAtCounter(ctx: CheckoutContext, memory: CheckoutMemory,
 export interface FinishOptions {
   /** Credit sales: the payment terms of the invoice to make. */
   creditTerms?: string;
+  /** What the receipt shows when neither the service nor the local store has the sale (one
+   *  paid through the gateway is only on the service). */
+  receiptFallback?: ReceiptTransaction;
 }
 
 export interface FinishResult {
@@ -189,16 +207,23 @@ export interface FinishResult {
   invoiceNumber: string | null;
 }
 
-async function receiptTransaction(ctx: CheckoutContext, id: string): Promise<ReceiptTransaction> {
+async function receiptTransaction(
+  ctx: CheckoutContext,
+  id: string,
+  fallback?: ReceiptTransaction,
+): Promise<ReceiptTransaction> {
   let txn: ReceiptTransaction | null = null;
   if (ctx.connected) {
     try {
-      txn = transactionFromAnswer((await api.get(`/transactions/${encodeURIComponent(id)}`)).data) as ReceiptTransaction | null;
+      txn = transactionFromAnswer(
+        (await api.get(`/transactions/${encodeURIComponent(id)}`)).data,
+      ) as ReceiptTransaction | null;
     } catch {
       txn = null;
     }
   }
   txn ??= (await LocalReads.getTransaction(id)) as unknown as ReceiptTransaction | null;
+  txn ??= fallback ?? null;
   if (!txn) throw new Error('receipt transaction missing');
   // The local row knows ids only; the names come from the session and the checkout.
   return {
@@ -231,7 +256,12 @@ function readNumber(body: unknown, key: string): number {
 
 /** After the payment is stored: the stock map, the cloud follow-ups and the receipt. The sale is
  *  pushed first, so the service knows it before it is asked to invoice or reward it. */
-export async function finishPayment(ctx: CheckoutContext, memory: CheckoutMemory, options: FinishOptions = {}, notify: Notifier = toastNotifier): Promise<FinishResult | null> {
+export async function finishPayment(
+  ctx: CheckoutContext,
+  memory: CheckoutMemory,
+  options: FinishOptions = {},
+  notify: Notifier = toastNotifier,
+): Promise<FinishResult | null> {
   const stock = useStockMapStore.getState();
   for (const line of ctx.cart.items) stock.deduct(line.variantId, line.qty);
   const id = memory.saleId;
@@ -252,14 +282,22 @@ export async function finishPayment(ctx: CheckoutContext, memory: CheckoutMemory
   if (connected) await quiet(syncNow);
   if (connected && memory.newSale && cart.orderType === 'dine_in' && cart.tableId) {
     const tableId = cart.tableId;
-    await quiet(() => api.post(`/tables/${encodeURIComponent(tableId)}/assign`, { transaction_id: id, guest_count: cart.guestCount > 0 ? cart.guestCount : 0 }));
+    await quiet(() =>
+      api.post(`/tables/${encodeURIComponent(tableId)}/assign`, {
+        transaction_id: id,
+        guest_count: cart.guestCount > 0 ? cart.guestCount : 0,
+      }),
+    );
   }
-  const invoiceNumber = options.creditTerms !== undefined ? await makeInvoice(id, options.creditTerms, connected, notify) : null;
+  const invoiceNumber =
+    options.creditTerms !== undefined ? await makeInvoice(id, options.creditTerms, connected, notify) : null;
 
   try {
-    const receipt = await receiptTransaction(ctx, id);
+    const receipt = await receiptTransaction(ctx, id, options.receiptFallback);
     if (connected && ctx.promos.length > 0) {
-      await quiet(() => api.post('/promotions/record-usage', { transaction_id: id, customer_id: cart.customerId, promos: ctx.promos }));
+      await quiet(() =>
+        api.post('/promotions/record-usage', { transaction_id: id, customer_id: cart.customerId, promos: ctx.promos }),
+      );
     }
     let pointsEarned = 0;
     let pointsBalance = 0;
@@ -278,7 +316,10 @@ export async function finishPayment(ctx: CheckoutContext, memory: CheckoutMemory
             }),
           );
         }
-        const [config, balance] = await Promise.all([api.get('/loyalty/config'), api.get(`/loyalty/balance/${encodeURIComponent(customerId)}`)]);
+        const [config, balance] = await Promise.all([
+          api.get('/loyalty/config'),
+          api.get(`/loyalty/balance/${encodeURIComponent(customerId)}`),
+        ]);
         const c = (config.data ?? {}) as Record<string, unknown>;
         const perPoint = readNumber(c, 'points_per_rupiah');
         if (c.redeem_enabled === true && perPoint > 0) {

@@ -28,9 +28,14 @@ export async function loadCompSettings(): Promise<ComplimentarySettings | null> 
     const res = await api.get('/transactions/complimentary/settings');
     const d = (res.data ?? {}) as { categories?: unknown; require_manager_pin?: unknown };
     const list = Array.isArray(d.categories)
-      ? d.categories.filter((c): c is CompCategory => !!c && typeof (c as CompCategory).id === 'string').map((c) => ({ id: c.id, label: String(c.label ?? c.id) }))
+      ? d.categories
+          .filter((c): c is CompCategory => !!c && typeof (c as CompCategory).id === 'string')
+          .map((c) => ({ id: c.id, label: String(c.label ?? c.id) }))
       : [];
-    return { categories: list.length > 0 ? list : DEFAULT_COMP_CATEGORIES, require_manager_pin: d.require_manager_pin !== false };
+    return {
+      categories: list.length > 0 ? list : DEFAULT_COMP_CATEGORIES,
+      require_manager_pin: d.require_manager_pin !== false,
+    };
   } catch {
     return null;
   }
@@ -42,7 +47,11 @@ export interface CompInput {
   pin: string;
 }
 
-export function checkComp(input: CompInput, requirePin: boolean, texts: { noCategory: string; otherReason: string; pin: string }): string | null {
+export function checkComp(
+  input: CompInput,
+  requirePin: boolean,
+  texts: { noCategory: string; otherReason: string; pin: string },
+): string | null {
   if (!input.category) return texts.noCategory;
   if (input.category === 'other' && input.reason.trim() === '') return texts.otherReason;
   if (requirePin && input.pin.trim().length < 4) return texts.pin;
@@ -50,5 +59,9 @@ export function checkComp(input: CompInput, requirePin: boolean, texts: { noCate
 }
 
 export async function markComplimentary(txnId: string, input: CompInput): Promise<void> {
-  await api.post(`/transactions/${encodeURIComponent(txnId)}/complimentary`, { comp_category: input.category, reason_note: input.reason.trim(), approver_pin: input.pin.trim() });
+  await api.post(`/transactions/${encodeURIComponent(txnId)}/complimentary`, {
+    comp_category: input.category,
+    reason_note: input.reason.trim(),
+    approver_pin: input.pin.trim(),
+  });
 }

@@ -1,7 +1,7 @@
 // The payment gateway as the cloud service offers it: the server transaction a charge belongs
 // to, the charge itself, and its status.
 import { api } from '../../cloud/api';
-import type { CartItem, OrderType } from '../../shell/cart_store';
+import type { CartItem, OrderType } from '../../shared/cart_store';
 import { httpStatus, serverError } from '../api_errors';
 
 export const GATEWAY_POLL_MS = 3000;
@@ -70,16 +70,33 @@ export interface GatewayCharge {
 
 const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
 
-export async function createCharge(args: { outletId: string; txnId: string; method: string; amount: number; phone?: string }): Promise<GatewayCharge> {
+export async function createCharge(args: {
+  outletId: string;
+  txnId: string;
+  method: string;
+  amount: number;
+  phone?: string;
+}): Promise<GatewayCharge> {
   const name = gatewayMethodName(args.method);
   if (!name) throw new Error(`Metode ${args.method} belum didukung.`);
-  const body: Record<string, unknown> = { outlet_id: args.outletId, pos_transaction_id: args.txnId, payment_method: name, amount: args.amount };
+  const body: Record<string, unknown> = {
+    outlet_id: args.outletId,
+    pos_transaction_id: args.txnId,
+    payment_method: name,
+    amount: args.amount,
+  };
   if (args.phone) body.customer_phone = args.phone;
   const res = await api.post('/xendit-pos/payments', body);
   const d = (res.data ?? {}) as Record<string, unknown>;
   const orderId = text(d.id);
   if (!orderId) throw new Error('Gagal membuat pembayaran');
-  return { orderId, method: args.method, qrString: text(d.qr_string) ?? text(d.checkout_url), accountNumber: text(d.account_number), bankName: text(d.bank_name) };
+  return {
+    orderId,
+    method: args.method,
+    qrString: text(d.qr_string) ?? text(d.checkout_url),
+    accountNumber: text(d.account_number),
+    bankName: text(d.bank_name),
+  };
 }
 
 /** The charge's status; "PENDING" when the service does not say. */
@@ -114,7 +131,13 @@ export interface PollHandlers {
 }
 
 /** Asks every interval, one question at a time, until paid or ended; answers the stop. */
-export function pollCharge(orderId: string, read: (status: string) => ChargeState, handlers: PollHandlers, intervalMs = GATEWAY_POLL_MS, check = checkCharge): () => void {
+export function pollCharge(
+  orderId: string,
+  read: (status: string) => ChargeState,
+  handlers: PollHandlers,
+  intervalMs = GATEWAY_POLL_MS,
+  check = checkCharge,
+): () => void {
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const tick = async () => {
@@ -136,7 +159,13 @@ export function pollCharge(orderId: string, read: (status: string) => ChargeStat
   };
 }
 
-export async function recordServerPayment(p: { transactionId: string; method: string; amount: number; receivedAmount?: number; referenceId?: string }): Promise<void> {
+export async function recordServerPayment(p: {
+  transactionId: string;
+  method: string;
+  amount: number;
+  receivedAmount?: number;
+  referenceId?: string;
+}): Promise<void> {
   try {
     await api.post('/payments', {
       transaction_id: p.transactionId,
@@ -146,7 +175,9 @@ export async function recordServerPayment(p: { transactionId: string; method: st
       reference_id: p.referenceId,
     });
   } catch (e) {
-    throw new Error(`/payments ${httpStatus(e) ?? '?'}: ${serverError(e) ?? (e instanceof Error ? e.message : 'unknown')}`);
+    throw new Error(
+      `/payments ${httpStatus(e) ?? '?'}: ${serverError(e) ?? (e instanceof Error ? e.message : 'unknown')}`,
+    );
   }
 }
 

@@ -1,6 +1,6 @@
 // Handing orders back to the cart: quantities arrive once and exactly.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useCartStore } from '../../shell/cart_store';
+import { useCartStore } from '../../shared/cart_store';
 import { loadHeldBill, loadOrderForPayment } from './load_order';
 import type { OrderRow } from './orders_api';
 
@@ -34,16 +34,36 @@ describe('loading a pending order', () => {
       ['rice', 0.25],
     ]);
     expect(cart.subtotal()).toBe(30000 + 15000 + 1000);
-    expect([cart.draftTxnId, cart.tableId, cart.tableNumber, cart.customerId, cart.autoPayment]).toEqual(['txn-1', 'tbl-5', '5', 'c1', true]);
+    expect([cart.draftTxnId, cart.tableId, cart.tableNumber, cart.customerId, cart.autoPayment]).toEqual([
+      'txn-1',
+      'tbl-5',
+      '5',
+      'c1',
+      true,
+    ]);
   });
 
-  it('resumes a held bill with its lines as held', () => {
+  it('resumes a held bill with its lines as held, for the customer whose points it used', () => {
     loadHeldBill({
-      txnId: 't9', outletId: 'o1', userId: 'u1', orgId: 'org', txnNumber: null, total: 3000, subtotal: 3000, tableNumber: '2', customerName: '', mode: 'amount', splits: [],
-      cartItems: [{ variantId: 'w', productId: '', categoryId: null, name: 'Gula', variantName: '', price: 2000, qty: 1.5 }],
+      txnId: 't9',
+      outletId: 'o1',
+      userId: 'u1',
+      orgId: 'org',
+      txnNumber: null,
+      total: 3000,
+      subtotal: 3000,
+      tableNumber: '2',
+      customerId: 'c7',
+      customerName: 'Budi',
+      mode: 'amount',
+      splits: [],
+      cartItems: [
+        { variantId: 'w', productId: '', categoryId: null, name: 'Gula', variantName: '', price: 2000, qty: 1.5 },
+      ],
     });
     const cart = useCartStore.getState();
     expect(cart.items.map((l) => l.qty)).toEqual([1.5]);
     expect([cart.splitResumeTxnId, cart.tableNumber, cart.autoPayment]).toEqual(['t9', '2', true]);
+    expect([cart.customerId, cart.customerName]).toEqual(['c7', 'Budi']);
   });
 });

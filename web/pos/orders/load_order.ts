@@ -1,6 +1,6 @@
 // Handing a transaction back to the cashier screen: paying or editing a kitchen order, or
 // continuing a held split bill.
-import { useCartStore, type CartItem, type OrderType } from '../../shell/cart_store';
+import { useCartStore, type CartItem, type OrderType } from '../../shared/cart_store';
 import type { HeldSplitBill } from '../split/held_bills';
 import type { OrderRow } from './orders_api';
 
@@ -61,6 +61,8 @@ export function loadHeldBill(bill: HeldSplitBill): void {
   cart.clear();
   fillLines(bill.cartItems);
   cart.setTable(bill.tableNumber ?? '');
+  // The points taken off the bill are redeemed for this customer once it is finished.
+  if (bill.customerId) cart.setCustomer(bill.customerId, bill.customerName ?? '');
   cart.setSplitResumeTxnId(bill.txnId);
   cart.setAutoPayment(true);
 }

@@ -37,7 +37,12 @@ export function parseOnlineNotes(notes: string | null | undefined): OnlineNotes 
   return { orderNumber: number, commission: commission ?? null, net: net ?? null, customer: customer ?? null };
 }
 
-export function statusBadge(txn: OrderRow, held: HeldProgress | undefined, kitchen: string | undefined, fnb: boolean): string {
+export function statusBadge(
+  txn: OrderRow,
+  held: HeldProgress | undefined,
+  kitchen: string | undefined,
+  fnb: boolean,
+): string {
   if (txn.status === 'voided') return 'Void';
   if (txn.status === 'refunded') return 'Refund';
   if (held) return `Split ${held.paidCount}/${held.count}`;

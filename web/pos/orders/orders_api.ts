@@ -54,7 +54,12 @@ export async function listOrders(page: number, status: string, search: string): 
   if (status) params.status = status;
   if (search.trim()) params.search = search.trim();
   const d = ((await api.get('/transactions', { params })).data ?? {}) as Partial<OrderPage>;
-  return { data: Array.isArray(d.data) ? d.data : [], total: Number(d.total ?? 0), page: Number(d.page ?? page), total_pages: Number(d.total_pages ?? 1) };
+  return {
+    data: Array.isArray(d.data) ? d.data : [],
+    total: Number(d.total ?? 0),
+    page: Number(d.page ?? page),
+    total_pages: Number(d.total_pages ?? 1),
+  };
 }
 
 export async function getOrder(id: string): Promise<OrderRow> {
@@ -64,7 +69,9 @@ export async function getOrder(id: string): Promise<OrderRow> {
 export async function kitchenStatuses(outletId: string | null): Promise<Record<string, string>> {
   const res = await api.get('/kds/orders', { params: { ...(outletId ? { outlet_id: outletId } : {}), limit: 200 } });
   const list = (res.data as { data?: { transaction_id?: string; status?: string }[] } | null)?.data ?? [];
-  return Object.fromEntries(list.filter((o) => o.transaction_id).map((o) => [String(o.transaction_id), String(o.status ?? '')]));
+  return Object.fromEntries(
+    list.filter((o) => o.transaction_id).map((o) => [String(o.transaction_id), String(o.status ?? '')]),
+  );
 }
 
 export async function voidThreshold(): Promise<number> {
@@ -97,13 +104,24 @@ export async function refundOrder(id: string, authority: Authority): Promise<voi
 }
 
 /** The request names its transaction: the service grants the approval for that sale only. */
-export async function requestApproval(surface: 'void_transaction' | 'refund_transaction', actionLabel: string, transactionId: string): Promise<string> {
-  const res = await api.post('/pin-approval/request', { surface, action_label: actionLabel, transaction_id: transactionId });
+export async function requestApproval(
+  surface: 'void_transaction' | 'refund_transaction',
+  actionLabel: string,
+  transactionId: string,
+): Promise<string> {
+  const res = await api.post('/pin-approval/request', {
+    surface,
+    action_label: actionLabel,
+    transaction_id: transactionId,
+  });
   return String((res.data as { id?: unknown }).id ?? '');
 }
 
 export async function approvalStatus(id: string): Promise<string> {
-  const d = (await api.get(`/pin-approval/${encodeURIComponent(id)}`)).data as { status?: unknown; request?: { status?: unknown } } | null;
+  const d = (await api.get(`/pin-approval/${encodeURIComponent(id)}`)).data as {
+    status?: unknown;
+    request?: { status?: unknown };
+  } | null;
   return String(d?.status ?? d?.request?.status ?? '');
 }
 

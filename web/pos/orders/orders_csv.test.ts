@@ -18,17 +18,91 @@ const sale = (over: Partial<OrderRow>): OrderRow => ({
 
 describe('orders export', () => {
   it('names the columns as the food-service flag says', () => {
-    expect(ordersCsv([], true).headers).toEqual(['No', 'Waktu', 'Kasir', 'Tipe', 'Sumber', 'Meja', 'Pelanggan', 'Total', 'Status']);
+    expect(ordersCsv([], true).headers).toEqual([
+      'No',
+      'Waktu',
+      'Kasir',
+      'Tipe',
+      'Sumber',
+      'Meja',
+      'Pelanggan',
+      'Total',
+      'Status',
+    ]);
     expect(ordersCsv([], false).headers).toEqual(['No', 'Waktu', 'Kasir', 'Sumber', 'Pelanggan', 'Total', 'Status']);
   });
 
   it('writes source, status and customer as the history shows them', () => {
     const cases: [Partial<OrderRow>, boolean, (string | number)[]][] = [
-      [{}, true, ['TRX-KSP-20261221-0a1b', expect.any(String) as unknown as string, 'Dewi', 'Dine In', 'POS', '3', 'Andi', 45500, 'Selesai']],
-      [{ status: 'pending' }, true, [expect.any(String) as unknown as string, expect.any(String) as unknown as string, 'Dewi', 'Dine In', 'POS', '3', 'Andi', 45500, 'Di Dapur']],
-      [{ status: 'pending' }, false, [expect.any(String) as unknown as string, expect.any(String) as unknown as string, 'Dewi', 'POS', 'Andi', 45500, 'Tertunda']],
-      [{ status: 'draft', payments: [{ method: 'gofood', amount: 1 }] as OrderRow['payments'] }, false, [expect.any(String) as unknown as string, expect.any(String) as unknown as string, 'Dewi', 'GoFood', 'Andi', 45500, 'draft']],
-      [{ customer_name: null, notes: '[GoFood] ONL-77 | 20% | Rp 36.400 | Budi', payments: [] }, false, [expect.any(String) as unknown as string, expect.any(String) as unknown as string, 'Dewi', 'Online', 'Budi', 45500, 'Selesai']],
+      [
+        {},
+        true,
+        [
+          'TRX-KSP-20261221-0a1b',
+          expect.any(String) as unknown as string,
+          'Dewi',
+          'Dine In',
+          'POS',
+          '3',
+          'Andi',
+          45500,
+          'Selesai',
+        ],
+      ],
+      [
+        { status: 'pending' },
+        true,
+        [
+          expect.any(String) as unknown as string,
+          expect.any(String) as unknown as string,
+          'Dewi',
+          'Dine In',
+          'POS',
+          '3',
+          'Andi',
+          45500,
+          'Di Dapur',
+        ],
+      ],
+      [
+        { status: 'pending' },
+        false,
+        [
+          expect.any(String) as unknown as string,
+          expect.any(String) as unknown as string,
+          'Dewi',
+          'POS',
+          'Andi',
+          45500,
+          'Tertunda',
+        ],
+      ],
+      [
+        { status: 'draft', payments: [{ method: 'gofood', amount: 1 }] as OrderRow['payments'] },
+        false,
+        [
+          expect.any(String) as unknown as string,
+          expect.any(String) as unknown as string,
+          'Dewi',
+          'GoFood',
+          'Andi',
+          45500,
+          'draft',
+        ],
+      ],
+      [
+        { customer_name: null, notes: '[GoFood] ONL-77 | 20% | Rp 36.400 | Budi', payments: [] },
+        false,
+        [
+          expect.any(String) as unknown as string,
+          expect.any(String) as unknown as string,
+          'Dewi',
+          'Online',
+          'Budi',
+          45500,
+          'Selesai',
+        ],
+      ],
     ];
     for (const [over, fnb, row] of cases) expect(ordersCsv([sale(over)], fnb).rows[0]).toEqual(row);
   });

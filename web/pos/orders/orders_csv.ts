@@ -23,7 +23,17 @@ export function ordersCsv(list: readonly OrderRow[], fnb: boolean): OrdersCsv {
     const when = shortTime(t.created_at);
     const cashier = t.user_name ?? '';
     return fnb
-      ? [number, when, cashier, ORDER_TYPES[t.order_type ?? ''] ?? t.order_type ?? '', source, t.table_number ?? '', customer, t.total, status]
+      ? [
+          number,
+          when,
+          cashier,
+          ORDER_TYPES[t.order_type ?? ''] ?? t.order_type ?? '',
+          source,
+          t.table_number ?? '',
+          customer,
+          t.total,
+          status,
+        ]
       : [number, when, cashier, source, customer, t.total, status];
   });
   return { headers, rows };

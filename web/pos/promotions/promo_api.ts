@@ -1,6 +1,6 @@
 // Which promotions apply to the cart: the cloud service decides, the page only asks.
 import { api } from '../../cloud/api';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 import type { AppliedPromo } from '../receipt/receipt_types';
 import { serverError } from '../api_errors';
 
@@ -20,7 +20,12 @@ export interface PromoRequest {
   promo_code: string | null;
 }
 
-export function buildPromoRequest(items: CartItem[], subtotal: number, customerId: string | null, code: string | null): PromoRequest {
+export function buildPromoRequest(
+  items: CartItem[],
+  subtotal: number,
+  customerId: string | null,
+  code: string | null,
+): PromoRequest {
   return {
     items: items.map((line) => ({
       variant_id: line.variantId,
@@ -57,15 +62,27 @@ function readPromos(body: unknown): { promos: AppliedPromo[]; total: number } {
   return { promos, total };
 }
 
-export async function applyPromotions(items: CartItem[], subtotal: number, customerId: string | null, code: string | null): Promise<PromoOutcome> {
-  if (items.length === 0 || subtotal <= 0) return { promos: [], totalDiscount: 0, message: null, lockCode: false, ok: true };
+export async function applyPromotions(
+  items: CartItem[],
+  subtotal: number,
+  customerId: string | null,
+  code: string | null,
+): Promise<PromoOutcome> {
+  if (items.length === 0 || subtotal <= 0)
+    return { promos: [], totalDiscount: 0, message: null, lockCode: false, ok: true };
   try {
     const res = await api.post('/promotions/apply', buildPromoRequest(items, subtotal, customerId, code));
     const { promos, total } = readPromos(res.data);
     if (code === null) return { promos, totalDiscount: total, message: null, lockCode: false, ok: true };
     return promos.length > 0
       ? { promos, totalDiscount: total, message: 'Kode promo diterapkan!', lockCode: true, ok: true }
-      : { promos, totalDiscount: total, message: 'Kode promo tidak berlaku untuk pesanan ini', lockCode: false, ok: true };
+      : {
+          promos,
+          totalDiscount: total,
+          message: 'Kode promo tidak berlaku untuk pesanan ini',
+          lockCode: false,
+          ok: true,
+        };
   } catch (e) {
     return { promos: [], totalDiscount: 0, message: code !== null ? serverError(e) : null, lockCode: false, ok: false };
   }

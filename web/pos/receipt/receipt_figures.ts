@@ -1,10 +1,17 @@
 // The money figures a receipt shows, shared by the printed text and the preview, so both say
 // the same: TOTAL is what was charged and each discount appears once.
-import type { ReceiptPayment, ReceiptTransaction } from './receipt_types';
+import type { ReceiptPayment, ReceiptTransaction, SplitPaymentLine } from './receipt_types';
 import { baseMethodId } from '../split/split_methods';
 
 export function num(value: unknown): number {
-  const n = typeof value === 'number' ? value : typeof value === 'string' ? Number(value) : typeof value === 'bigint' ? Number(value) : NaN;
+  const n =
+    typeof value === 'number'
+      ? value
+      : typeof value === 'string'
+        ? Number(value)
+        : typeof value === 'bigint'
+          ? Number(value)
+          : NaN;
   return Number.isFinite(n) ? n : 0;
 }
 
@@ -26,11 +33,17 @@ export function receiptFigures(txn: ReceiptTransaction, pay: ReceiptPayment = {}
   const promoDiscount = Math.max(0, num(pay.promoDiscount));
   const pointsDiscount = Math.max(0, num(pay.pointsDiscount));
   const storedDiscount = Math.max(0, num(txn.discount_amount));
-  const otherDiscount = pay.discountsInTransaction ? Math.max(0, storedDiscount - promoDiscount - pointsDiscount) : storedDiscount;
+  const otherDiscount = pay.discountsInTransaction
+    ? Math.max(0, storedDiscount - promoDiscount - pointsDiscount)
+    : storedDiscount;
   let total: number;
   if (pay.amountCharged !== undefined && pay.amountCharged !== null) total = num(pay.amountCharged);
   else if (pay.discountsInTransaction) total = num(txn.total);
-  else total = promoDiscount > 0 || pointsDiscount > 0 ? Math.max(1, num(txn.total) - promoDiscount - pointsDiscount) : num(txn.total);
+  else
+    total =
+      promoDiscount > 0 || pointsDiscount > 0
+        ? Math.max(1, num(txn.total) - promoDiscount - pointsDiscount)
+        : num(txn.total);
   const cashReceived = num(pay.cashReceived);
   return {
     subtotal: num(txn.subtotal),
@@ -43,6 +56,20 @@ export function receiptFigures(txn: ReceiptTransaction, pay: ReceiptPayment = {}
     cashReceived,
     change: cashReceived > 0 ? Math.max(0, cashReceived - total) : 0,
   };
+}
+
+/** A split part's line: a cash part shows the cash handed over. */
+export function splitShown(part: SplitPaymentLine): number {
+  return part.method === 'cash' && num(part.cashReceived) > 0 ? num(part.cashReceived) : part.amount;
+}
+
+export function splitChangeTotal(parts: readonly SplitPaymentLine[]): number {
+  return parts.reduce((sum, part) => sum + num(part.changeAmount), 0);
+}
+
+/** The receipt's number; a sale whose record could not be read back shows its id instead. */
+export function receiptNumber(txn: ReceiptTransaction): string {
+  return txn.transaction_number || txn.id || '';
 }
 
 const METHOD_LABELS: Record<string, string> = {

@@ -22,7 +22,12 @@ const localSale: ReceiptTransaction = {
   total: 47450,
   items: [
     { product_name: 'Es Teh Manis', quantity: 2, unit_price: 5000, total: 10000 },
-    { product_name: 'Nasi Goreng Spesial Telur Ceplok Dua Dengan Kerupuk Udang Besar', quantity: 1, unit_price: 35000, total: 35000 },
+    {
+      product_name: 'Nasi Goreng Spesial Telur Ceplok Dua Dengan Kerupuk Udang Besar',
+      quantity: 1,
+      unit_price: 35000,
+      total: 35000,
+    },
   ],
 };
 
@@ -51,7 +56,14 @@ describe('receipt layout', () => {
   it('prints the whole 32-column receipt of a local cash sale with each discount once', () => {
     const text = buildReceiptText(
       localSale,
-      { store_name: 'Warung Sari', store_address: 'Jl. Melati 5 , Jakarta', show_address: true, store_phone: '0812', show_phone: true, footer_text: 'Terima kasih' },
+      {
+        store_name: 'Warung Sari',
+        store_address: 'Jl. Melati 5 , Jakarta',
+        show_address: true,
+        store_phone: '0812',
+        show_phone: true,
+        footer_text: 'Terima kasih',
+      },
       cashPayment,
       32,
     );
@@ -87,7 +99,12 @@ describe('receipt layout', () => {
       '',
       '          Terima kasih',
       '       Powered by Quilby',
-      '', '', '', '', '', '',
+      '',
+      '',
+      '',
+      '',
+      '',
+      '',
     ];
     expect(text.split('\n')).toEqual(expected);
     // The transaction's own discount is the promotion plus the points: no "Diskon" line repeats it.
@@ -111,7 +128,14 @@ describe('receipt layout', () => {
     {
       name: 'a continued kitchen order: its stored total lacks the checkout discount, TOTAL is the amount charged',
       txn: { ...localSale, discount_amount: 0, total: 49950 },
-      pay: { ...cashPayment, pointsUsed: 0, pointsDiscount: 0, promoDiscount: 2000, amountCharged: 47950, discountsInTransaction: false },
+      pay: {
+        ...cashPayment,
+        pointsUsed: 0,
+        pointsDiscount: 0,
+        promoDiscount: 2000,
+        amountCharged: 47950,
+        discountsInTransaction: false,
+      },
       total: '47.950',
       change: '2.050',
       diskon: null,
@@ -152,24 +176,36 @@ describe('receipt layout', () => {
   });
 
   it('prints split payments and their summed change', () => {
-    const text = buildReceiptText(localSale, null, {
-      ...cashPayment,
-      splits: [
-        { index: 1, method: 'cash', amount: 20000, cashReceived: 25000, changeAmount: 5000 },
-        { index: 2, method: 'edc_debit', amount: 27450 },
-      ],
-    }, 48);
+    const text = buildReceiptText(
+      localSale,
+      null,
+      {
+        ...cashPayment,
+        splits: [
+          { index: 1, method: 'cash', amount: 20000, cashReceived: 25000, changeAmount: 5000 },
+          { index: 2, method: 'edc_debit', amount: 27450 },
+        ],
+      },
+      48,
+    );
     const L = layoutFor(48);
-    expect(text.split('\n')).toEqual(expect.arrayContaining([
-      L.center('— SPLIT BILL —'),
-      L.pad('Split 1 · Tunai', rp('25.000')),
-      L.pad('Split 2 · Kartu Debit', rp('27.450')),
-      L.pad('Total Kembalian', rp('5.000')),
-    ]));
+    expect(text.split('\n')).toEqual(
+      expect.arrayContaining([
+        L.center('— SPLIT BILL —'),
+        L.pad('Split 1 · Tunai', rp('25.000')),
+        L.pad('Split 2 · Kartu Debit', rp('27.450')),
+        L.pad('Total Kembalian', rp('5.000')),
+      ]),
+    );
   });
 
   it('prints the points block only when points were earned or used', () => {
-    const withPoints = buildReceiptText(localSale, null, { ...cashPayment, pointsEarned: 47, pointsBalance: 1250, earnDescription: '1 poin per Rp 1.000' }, 32);
+    const withPoints = buildReceiptText(
+      localSale,
+      null,
+      { ...cashPayment, pointsEarned: 47, pointsBalance: 1250, earnDescription: '1 poin per Rp 1.000' },
+      32,
+    );
     expect(withPoints).toContain(layoutFor(32).pad('Poin Didapat', '+47'));
     expect(withPoints).toContain(layoutFor(32).pad('Saldo Poin', '1.250'));
     const none = buildReceiptText(localSale, null, { method: 'cash', cashReceived: 50000 }, 32);
@@ -177,10 +213,15 @@ describe('receipt layout', () => {
   });
 
   it('gives the serial job ASCII in the same columns; the preview text keeps its forms', () => {
-    const text = buildReceiptText(localSale, null, {
-      ...cashPayment,
-      splits: [{ index: 1, method: 'cash', amount: 47450, cashReceived: 50000, changeAmount: 2550 }],
-    }, 48);
+    const text = buildReceiptText(
+      localSale,
+      null,
+      {
+        ...cashPayment,
+        splits: [{ index: 1, method: 'cash', amount: 47450, cashReceived: 50000, changeAmount: 2550 }],
+      },
+      48,
+    );
     expect(text).toContain(NBSP);
     const serial = toSerialText(text);
     expect(/^[\x0a\x20-\x7e]*$/.test(serial)).toBe(true);

@@ -2,7 +2,7 @@
 // service is the fallback when the local reads fail.
 import { api } from '../../cloud/api';
 import { LocalReads } from '../../local-data/local_reads';
-import { useStockMapStore } from '../../shell/stock_map_store';
+import { useStockMapStore } from '../../shared/stock_map_store';
 
 export interface PosVariant {
   id: string;
@@ -50,7 +50,8 @@ function dataOf(body: unknown): Record<string, unknown>[] {
   return Array.isArray(list) ? (list as Record<string, unknown>[]) : [];
 }
 
-const asNumber = (v: unknown): number | null => (v === null || v === undefined || v === '' ? null : Number.isFinite(Number(v)) ? Number(v) : null);
+const asNumber = (v: unknown): number | null =>
+  v === null || v === undefined || v === '' ? null : Number.isFinite(Number(v)) ? Number(v) : null;
 
 function product(row: Record<string, unknown>): PosProduct {
   const variants = Array.isArray(row.variants) ? (row.variants as Record<string, unknown>[]) : [];
@@ -58,12 +59,21 @@ function product(row: Record<string, unknown>): PosProduct {
     ...row,
     id: String(row.id),
     name: String(row.name ?? ''),
-    variants: variants.map((v) => ({ ...v, id: String(v.id), price: asNumber(v.price), outlet_price: asNumber(v.outlet_price) })),
+    variants: variants.map((v) => ({
+      ...v,
+      id: String(v.id),
+      price: asNumber(v.price),
+      outlet_price: asNumber(v.outlet_price),
+    })),
   };
 }
 
 async function fromLocal(outletId: string | null): Promise<Catalogue> {
-  const [products, categories, customers] = await Promise.all([LocalReads.getProducts(outletId), LocalReads.getCategories(), LocalReads.getCustomers()]);
+  const [products, categories, customers] = await Promise.all([
+    LocalReads.getProducts(outletId),
+    LocalReads.getCategories(),
+    LocalReads.getCustomers(),
+  ]);
   return {
     products: products.map((p) => product(p as Record<string, unknown>)),
     categories: categories as unknown as PosCategory[],
@@ -78,8 +88,13 @@ async function fromCloud(outletId: string | null): Promise<Catalogue> {
     api.get('/customers', { per_page: 100 }),
   ]);
   let products = dataOf(p.data).map(product);
-  if (outletId) products = products.filter((x) => x.variants.length === 0 || x.variants.some((v) => v.outlet_available !== false));
-  return { products, categories: dataOf(c.data) as unknown as PosCategory[], customers: dataOf(u.data) as unknown as PosCustomer[] };
+  if (outletId)
+    products = products.filter((x) => x.variants.length === 0 || x.variants.some((v) => v.outlet_available !== false));
+  return {
+    products,
+    categories: dataOf(c.data) as unknown as PosCategory[],
+    customers: dataOf(u.data) as unknown as PosCustomer[],
+  };
 }
 
 /** The outlet's stock: the local map at once, then the service's first page replaces it. */
@@ -126,6 +141,12 @@ export function filterProducts(products: PosProduct[], categoryId: string | null
     if (categoryId && p.category_id !== categoryId) return false;
     if (!q) return true;
     const sku = p.variants[0]?.sku ?? '';
-    return p.name.toLowerCase().includes(q) || String(sku).toLowerCase().includes(q) || String(p.barcode ?? '').toLowerCase().includes(q);
+    return (
+      p.name.toLowerCase().includes(q) ||
+      String(sku).toLowerCase().includes(q) ||
+      String(p.barcode ?? '')
+        .toLowerCase()
+        .includes(q)
+    );
   });
 }

@@ -38,7 +38,11 @@ export async function closeShift(closingCash: number): Promise<void> {
 
 /** Cash taken in this shift: the service's figure when it gives one, else the cash payments of
  *  this cashier's completed sales at the outlet since the shift began, from the local store. */
-export async function shiftCashSales(shift: CashierShift, outletId: string | null, userId: string | null): Promise<number> {
+export async function shiftCashSales(
+  shift: CashierShift,
+  outletId: string | null,
+  userId: string | null,
+): Promise<number> {
   if (typeof shift.cash_revenue === 'number') return shift.cash_revenue;
   if (!outletId || !userId || !shift.started_at) return 0;
   try {

@@ -1,5 +1,8 @@
 // Part-paid split bills kept in the web view's local storage, to be continued later.
-import type { CartItem } from '../../shell/cart_store';
+import type { TaxConfig } from '../../cloud/entities';
+import type { CartItem } from '../../shared/cart_store';
+import { type CheckoutTotals, computeTotals } from '../cart/cart_math';
+import type { AppliedPromo } from '../receipt/receipt_types';
 import type { BillSplit, SplitMode } from './split_math';
 
 export interface HeldSplitBill {
@@ -17,6 +20,11 @@ export interface HeldSplitBill {
   splits: BillSplit[];
   createdAt?: string;
   updatedAt?: string;
+  /** What the checkout knew when the bill was held: the points and promotions behind `total`,
+   *  and whose points they were. Bills held by earlier versions lack them. */
+  totals?: CheckoutTotals;
+  customerId?: string | null;
+  promos?: AppliedPromo[];
 }
 
 interface IndexEntry {
@@ -32,7 +40,9 @@ const INDEX_KEY = 'quilby_split_sessions_index';
 function readIndex(): IndexEntry[] {
   try {
     const parsed: unknown = JSON.parse(localStorage.getItem(INDEX_KEY) ?? '[]');
-    return Array.isArray(parsed) ? parsed.filter((e): e is IndexEntry => !!e && typeof (e as IndexEntry).txnId === 'string') : [];
+    return Array.isArray(parsed)
+      ? parsed.filter((e): e is IndexEntry => !!e && typeof (e as IndexEntry).txnId === 'string')
+      : [];
   } catch {
     return [];
   }
@@ -47,7 +57,10 @@ export function saveHeldSplitBill(bill: HeldSplitBill): HeldSplitBill {
   const now = new Date().toISOString();
   const stored = { ...bill, createdAt: bill.createdAt ?? now, updatedAt: now };
   localStorage.setItem(PREFIX + bill.txnId, JSON.stringify(stored));
-  writeIndex([...readIndex().filter((e) => e.txnId !== bill.txnId), { txnId: bill.txnId, outletId: bill.outletId, userId: bill.userId, updatedAt: now }]);
+  writeIndex([
+    ...readIndex().filter((e) => e.txnId !== bill.txnId),
+    { txnId: bill.txnId, outletId: bill.outletId, userId: bill.userId, updatedAt: now },
+  ]);
   return stored;
 }
 
@@ -110,4 +123,20 @@ export function heldSplitBillProgress(bill: HeldSplitBill): HeldProgress {
     remaining: Math.max(0, bill.total - paidAmount),
     percent: bill.total > 0 ? Math.round((paidAmount / bill.total) * 100) : 0,
   };
+}
+
+/** The figures a resumed bill is paid and printed with: always the amount it was held at, not
+ *  what the cart would cost without the points or promotions taken off it. */
+export function resumedTotals(bill: HeldSplitBill, taxConfig: TaxConfig | null): CheckoutTotals {
+  const base =
+    bill.totals ??
+    computeTotals({
+      subtotal: bill.subtotal,
+      taxConfig,
+      promoDiscount: 0,
+      pointsValue: 0,
+      pointsChosen: 0,
+      pointsBalance: 0,
+    });
+  return { ...base, toPay: bill.total };
 }

@@ -1,10 +1,28 @@
 // Split-bill arithmetic: which bills finish, which do not, and which methods are charged.
 import { describe, expect, it } from 'vitest';
-import type { CartItem } from '../../shell/cart_store';
+import type { CartItem } from '../../shared/cart_store';
 import { gatewayIdFor, paymentLabel } from './split_methods';
-import { type BillSplit, changeAssignment, choosePartError, equalSplits, itemSplits, spreadLine, splitFigures, type SplitMode } from './split_math';
+import { splitResults } from './split_operations';
+import {
+  type BillSplit,
+  changeAssignment,
+  choosePartError,
+  equalSplits,
+  itemSplits,
+  spreadLine,
+  splitFigures,
+  type SplitMode,
+} from './split_math';
 
-const line = (variantId: string, qty: number, price: number): CartItem => ({ variantId, productId: '', categoryId: null, name: variantId, variantName: '', price, qty });
+const line = (variantId: string, qty: number, price: number): CartItem => ({
+  variantId,
+  productId: '',
+  categoryId: null,
+  name: variantId,
+  variantName: '',
+  price,
+  qty,
+});
 const ITEMS = [line('a', 2, 15000), line('b', 1, 10000)];
 const paid = (amount: number): BillSplit => ({ id: `p${amount}`, amount, status: 'paid', method: 'cash' });
 const open = (amount: number): BillSplit => ({ id: `o${amount}`, amount, status: 'pending' });
@@ -24,13 +42,35 @@ describe('when a bill may finish', () => {
     ['every part paid', [paid(60000), paid(40000)], 100000, 'amount', true],
     // A part of 0 has nothing to pay and cannot be chosen, so it must not hold the bill open.
     ['paid parts and a part of 0', [paid(100000), open(0)], 100000, 'amount', true],
-    ['equal shares of a tiny total with zero parts', [paid(0), open(0), paid(5)].map((p, i) => (i === 2 ? p : { ...p, status: 'pending' as const })), 5, 'equal', true],
+    [
+      'equal shares of a tiny total with zero parts',
+      [paid(0), open(0), paid(5)].map((p, i) => (i === 2 ? p : { ...p, status: 'pending' as const })),
+      5,
+      'equal',
+      true,
+    ],
     ['one part still unpaid', [paid(60000), open(40000)], 100000, 'amount', false],
     ['parts paid but short of the total', [paid(60000), open(0)], 100000, 'amount', false],
     ['no parts', [], 100000, 'amount', false],
   ];
   it.each(table)('%s', (_, splits, total, mode, finishable) => {
     expect(splitFigures(splits, total, mode, []).finishable).toBe(finishable);
+  });
+});
+
+describe('the results of a finished bill', () => {
+  it('number the paid parts as the dialog does, past a part of 0 left unpaid', () => {
+    const parts: BillSplit[] = [
+      open(0),
+      { ...paid(60000), cashReceived: 70000, changeAmount: 10000 },
+      { ...paid(40000), method: 'qris', referenceId: 'ord-1' },
+    ];
+    const { results, received } = splitResults(parts);
+    expect(results.map((r) => [r.index, r.method, r.amount, r.cashReceived, r.changeAmount])).toEqual([
+      [2, 'cash', 60000, 70000, 10000],
+      [3, 'qris', 40000, 40000, 0],
+    ]);
+    expect(received).toBe(110000);
   });
 });
 
@@ -90,9 +130,12 @@ describe('digital methods are charged through the gateway', () => {
     expect(gatewayIdFor(method)).toBe(gatewayId);
   });
 
-  it.each(['cash', 'qris_toko', 'edc_debit', 'edc_credit', 'edc_gpn', 'credit'])('%s is paid at the counter', (method) => {
-    expect(gatewayIdFor(method)).toBeNull();
-  });
+  it.each(['cash', 'qris_toko', 'edc_debit', 'edc_credit', 'edc_gpn', 'credit'])(
+    '%s is paid at the counter',
+    (method) => {
+      expect(gatewayIdFor(method)).toBeNull();
+    },
+  );
 
   it.each([
     ['ewallet_gopay', 'GoPay'],

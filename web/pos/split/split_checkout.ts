@@ -8,7 +8,13 @@ import { LocalDb } from '../../local-data/local_db';
 import { schedulePush, syncNow } from '../../local-data/sync_engine';
 import { errorMessage, serverError } from '../api_errors';
 import { type CheckoutContext, type CheckoutMemory, createSale } from '../checkout/sale_flow';
-import { checkCharge, createCharge, ensureServerTransaction, type GatewayMemory, recordServerPayment } from '../gateway/gateway_api';
+import {
+  checkCharge,
+  createCharge,
+  ensureServerTransaction,
+  type GatewayMemory,
+  recordServerPayment,
+} from '../gateway/gateway_api';
 import { askOvoPhone, serverSaleInput } from '../gateway/gateway_flow';
 import { writeLocalPayment } from '../writers';
 import { loadHeldSplitBill, removeHeldSplitBill, saveHeldSplitBill } from './held_bills';
@@ -19,14 +25,26 @@ import type { BillSplit } from './split_math';
 const VOID_REASON = 'Split bill dibatalkan';
 
 /** Voids a split bill's transaction locally (with its outbox row) and then on the service. */
-export async function voidSplitTransaction(txnId: string, connected: boolean): Promise<'done' | 'local-failed' | { serverError: string }> {
+export async function voidSplitTransaction(
+  txnId: string,
+  connected: boolean,
+): Promise<'done' | 'local-failed' | { serverError: string }> {
   const now = new Date().toISOString();
   try {
     await LocalDb.tx([
-      ["UPDATE transactions SET status = 'voided', voided_at = datetime('now'), void_reason = ? WHERE id = ?", [VOID_REASON, txnId]],
+      [
+        "UPDATE transactions SET status = 'voided', voided_at = datetime('now'), void_reason = ? WHERE id = ?",
+        [VOID_REASON, txnId],
+      ],
       [
         'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)',
-        ['transactions', txnId, 'update', stringifyExact({ id: txnId, status: 'voided', void_reason: VOID_REASON, voided_at: now }), getClock().now()],
+        [
+          'transactions',
+          txnId,
+          'update',
+          stringifyExact({ id: txnId, status: 'voided', void_reason: VOID_REASON, voided_at: now }),
+          getClock().now(),
+        ],
       ],
     ]);
     schedulePush();
@@ -97,7 +115,13 @@ export function splitOperations(h: SplitCheckoutHooks): SplitOperations {
         // A local sale that is not pushed yet is refused below with the service's words.
       }
       try {
-        const charge = await createCharge({ outletId: h.context().outletId ?? '', txnId: transactionId, method: gatewayId, amount, ...(phone ? { phone } : {}) });
+        const charge = await createCharge({
+          outletId: h.context().outletId ?? '',
+          txnId: transactionId,
+          method: gatewayId,
+          amount,
+          ...(phone ? { phone } : {}),
+        });
         // The part records the method as chosen, not the gateway's spelling of it.
         return { ...charge, method };
       } catch (e) {
@@ -111,7 +135,10 @@ export function splitOperations(h: SplitCheckoutHooks): SplitOperations {
       const earlier = loadHeldSplitBill(transactionId);
       let txnNumber = earlier?.txnNumber ?? null;
       if (!txnNumber) {
-        const row = await LocalDb.queryOne<{ transaction_number: string | null }>('SELECT transaction_number FROM transactions WHERE id = ?', [transactionId]).catch(() => null);
+        const row = await LocalDb.queryOne<{ transaction_number: string | null }>(
+          'SELECT transaction_number FROM transactions WHERE id = ?',
+          [transactionId],
+        ).catch(() => null);
         txnNumber = typeof row?.transaction_number === 'string' ? row.transaction_number : null;
       }
       saveHeldSplitBill({
@@ -127,6 +154,9 @@ export function splitOperations(h: SplitCheckoutHooks): SplitOperations {
         customerName: ctx.cart.customerName,
         mode,
         splits,
+        totals: ctx.totals,
+        customerId: ctx.cart.customerId,
+        promos: ctx.promos,
         ...(earlier?.createdAt ? { createdAt: earlier.createdAt } : {}),
       });
       toast.success('Pembayaran ditahan. Lanjutkan dari Riwayat Pesanan kapan saja.', { duration: 4000 });
@@ -137,7 +167,11 @@ export function splitOperations(h: SplitCheckoutHooks): SplitOperations {
       const outcome = await voidSplitTransaction(transactionId, h.context().connected);
       if (outcome === 'local-failed') return;
       if (outcome === 'done') toast.success('Transaksi dibatalkan');
-      else toast.error(`Transaksi dibatalkan secara lokal. Sinkronisasi ke server gagal: ${outcome.serverError.slice(0, 80)} — akan retry otomatis.`, { duration: 8000 });
+      else
+        toast.error(
+          `Transaksi dibatalkan secara lokal. Sinkronisasi ke server gagal: ${outcome.serverError.slice(0, 80)} — akan retry otomatis.`,
+          { duration: 8000 },
+        );
       h.afterVoid();
     },
   };

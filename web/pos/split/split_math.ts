@@ -1,7 +1,7 @@
 // The arithmetic of a split bill: building the parts, assigning items, and deciding whether the
 // bill may be paid part by part and finished.
-import type { CartItem } from '../../shell/cart_store';
-import { formatCurrency } from '../../shell/ui/MoneyFormat';
+import type { CartItem } from '../../shared/cart_store';
+import { formatCurrency } from '../../ui/money_format';
 
 export type SplitMode = 'equal' | 'amount' | 'item';
 
@@ -60,11 +60,14 @@ export function assignedQty(splits: BillSplit[], variantId: string): number {
  *  rounding once every item is assigned. */
 export function recomputeItemAmounts(splits: BillSplit[], items: CartItem[], total: number): BillSplit[] {
   const price = new Map(items.map((l) => [l.variantId, l.price]));
-  const raws = splits.map((p) => Object.entries(p.itemAssignments ?? {}).reduce((s, [v, q]) => s + (price.get(v) ?? 0) * q, 0));
+  const raws = splits.map((p) =>
+    Object.entries(p.itemAssignments ?? {}).reduce((s, [v, q]) => s + (price.get(v) ?? 0) * q, 0),
+  );
   const rawTotal = raws.reduce((a, b) => a + b, 0);
   if (rawTotal === 0) return splits.map((p) => ({ ...p, amount: 0 }));
   const amounts = raws.map((r) => Math.floor((r / rawTotal) * total));
-  if (allItemsAssigned(splits, items)) amounts[amounts.length - 1] = total - amounts.slice(0, -1).reduce((a, b) => a + b, 0);
+  if (allItemsAssigned(splits, items))
+    amounts[amounts.length - 1] = total - amounts.slice(0, -1).reduce((a, b) => a + b, 0);
   return splits.map((p, i) => ({ ...p, amount: amounts[i] }));
 }
 
@@ -73,7 +76,14 @@ export function allItemsAssigned(splits: BillSplit[], items: CartItem[]): boolea
 }
 
 /** "+" or "−" on a line for one part: never more than the line has left, never below 0. */
-export function changeAssignment(splits: BillSplit[], items: CartItem[], total: number, partIndex: number, variantId: string, delta: 1 | -1): BillSplit[] {
+export function changeAssignment(
+  splits: BillSplit[],
+  items: CartItem[],
+  total: number,
+  partIndex: number,
+  variantId: string,
+  delta: 1 | -1,
+): BillSplit[] {
   const line = items.find((l) => l.variantId === variantId);
   const target = splits[partIndex];
   if (!line || !target || target.status === 'paid') return splits;
@@ -82,7 +92,9 @@ export function changeAssignment(splits: BillSplit[], items: CartItem[], total: 
   // Fractional quantities (weighed goods) move by what is left when less than one unit remains.
   const step = delta > 0 ? Math.min(1, left) : -Math.min(1, mine);
   if (step === 0) return splits;
-  const next = splits.map((p, i) => (i === partIndex ? { ...p, itemAssignments: { ...p.itemAssignments, [variantId]: mine + step } } : p));
+  const next = splits.map((p, i) =>
+    i === partIndex ? { ...p, itemAssignments: { ...p.itemAssignments, [variantId]: mine + step } } : p,
+  );
   return recomputeItemAmounts(next, items, total);
 }
 
@@ -159,7 +171,13 @@ export function splitFigures(splits: BillSplit[], total: number, mode: SplitMode
 }
 
 /** Why a part may not be paid yet, or null when it may. */
-export function choosePartError(splits: BillSplit[], index: number, total: number, mode: SplitMode, items: CartItem[]): string | null {
+export function choosePartError(
+  splits: BillSplit[],
+  index: number,
+  total: number,
+  mode: SplitMode,
+  items: CartItem[],
+): string | null {
   const p = splits[index];
   if (!p || p.amount <= 0) return 'Nominal split harus lebih dari 0';
   const f = splitFigures(splits, total, mode, items);

@@ -19,7 +19,13 @@ export interface SplitOperations {
   createLocalSale(): Promise<string | null>;
   createServerSale(): Promise<string | null>;
   recordOfflinePayment(p: LocalPaymentInput): Promise<void>;
-  recordServerPayment(p: { transactionId: string; method: string; amount: number; receivedAmount?: number; referenceId?: string }): Promise<void>;
+  recordServerPayment(p: {
+    transactionId: string;
+    method: string;
+    amount: number;
+    receivedAmount?: number;
+    referenceId?: string;
+  }): Promise<void>;
   /** Charges through the gateway under the method's gateway id. */
   chargeDigital(method: string, amount: number, transactionId: string): Promise<GatewayCharge>;
   checkCharge(orderId: string): Promise<string>;
@@ -28,16 +34,24 @@ export interface SplitOperations {
   voidTransaction(transactionId: string): Promise<void>;
 }
 
+/** The paid parts, each numbered as the dialog numbers it (a part of 0 left unpaid keeps its
+ *  place, so the receipt and the dialog agree). */
 export function splitResults(splits: BillSplit[]): { results: SplitResult[]; received: number } {
-  const results = splits.map((p, i) => ({
-    index: i + 1,
-    amount: p.amount,
-    method: p.method ?? 'cash',
-    cashReceived: p.cashReceived ?? p.amount,
-    changeAmount: p.changeAmount ?? 0,
-    ...(p.approvalCode ? { approvalCode: p.approvalCode } : {}),
-    ...(p.cardLast4 ? { cardLast4: p.cardLast4 } : {}),
-    ...(p.referenceId ? { referenceId: p.referenceId } : {}),
-  }));
-  return { results, received: splits.reduce((s, p) => s + (p.cashReceived ?? p.amount), 0) };
+  const results = splits.flatMap((p, i) =>
+    p.status === 'paid'
+      ? [
+          {
+            index: i + 1,
+            amount: p.amount,
+            method: p.method ?? 'cash',
+            cashReceived: p.cashReceived ?? p.amount,
+            changeAmount: p.changeAmount ?? 0,
+            ...(p.approvalCode ? { approvalCode: p.approvalCode } : {}),
+            ...(p.cardLast4 ? { cardLast4: p.cardLast4 } : {}),
+            ...(p.referenceId ? { referenceId: p.referenceId } : {}),
+          },
+        ]
+      : [],
+  );
+  return { results, received: results.reduce((s, r) => s + r.cashReceived, 0) };
 }

@@ -15,7 +15,13 @@ const encoder = new TextEncoder();
 
 /** Lower-case hexadecimal HMAC-SHA-256 of `message` under `key`, both taken as UTF-8. */
 export async function hmacSha256Hex(key: string, message: string): Promise<string> {
-  const cryptoKey = await crypto.subtle.importKey('raw', encoder.encode(key), { name: 'HMAC', hash: 'SHA-256' }, false, ['sign']);
+  const cryptoKey = await crypto.subtle.importKey(
+    'raw',
+    encoder.encode(key),
+    { name: 'HMAC', hash: 'SHA-256' },
+    false,
+    ['sign'],
+  );
   const digest = new Uint8Array(await crypto.subtle.sign('HMAC', cryptoKey, encoder.encode(message)));
   let hex = '';
   for (const byte of digest) hex += byte.toString(16).padStart(2, '0');
@@ -44,7 +50,12 @@ export function plainNumber(n: number): string {
 }
 
 /** "id|total|variant:qty:price|...|clock". */
-export function integrityMessage(transactionId: string, total: number, lines: readonly HashedLine[], clock: bigint): string {
+export function integrityMessage(
+  transactionId: string,
+  total: number,
+  lines: readonly HashedLine[],
+  clock: bigint,
+): string {
   const joined = lines.map((l) => `${l.variantId}:${plainNumber(l.qty)}:${plainNumber(l.price)}`).join('|');
   return `${transactionId}|${plainNumber(total)}|${joined}|${clock}`;
 }

@@ -3,6 +3,7 @@ import { stringifyExact } from '../../local-data/exact_json';
 import { getClock } from '../../local-data/hlc';
 import { LocalDb } from '../../local-data/local_db';
 import { schedulePush } from '../../local-data/sync_engine';
+import { insertStatement } from '../../local-data/tables';
 
 export interface LocalPaymentInput {
   transactionId: string;
@@ -47,11 +48,7 @@ export async function writeLocalPayment(input: LocalPaymentInput): Promise<strin
     card_brand: input.cardBrand,
   };
   await LocalDb.tx([
-    [
-      `INSERT INTO payments (id, transaction_id, method, amount, received_amount, change_amount, reference_id, approval_code,
-        status, card_last_four, card_brand, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [row.id, row.transaction_id, row.method, row.amount, row.received_amount, row.change_amount, row.reference_id, row.approval_code, row.status, row.card_last_four, row.card_brand, row.created_at],
-    ],
+    insertStatement('payments', row),
     [
       'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)',
       ['payments', id, 'insert', stringifyExact(change), clock],

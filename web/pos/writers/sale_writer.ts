@@ -1,12 +1,13 @@
 // Stores a sale the cashier completed by itself: the transaction, its lines, the stock, the
 // open shift's totals and the outbox rows, in one database transaction, so the sale is either
 // all there and queued for the cloud service, or not there at all.
-import { cancelDraftSave } from '../../local-data/draft_cart';
+import { cancelDraftSave } from '../cart/draft_cart';
 import { getClock } from '../../local-data/hlc';
 import { LocalDb, type Statement } from '../../local-data/local_db';
 import { stringifyExact } from '../../local-data/exact_json';
 import { schedulePush } from '../../local-data/sync_engine';
-import type { CartItem, OrderType } from '../../shell/cart_store';
+import { insertStatement } from '../../local-data/tables';
+import type { CartItem, OrderType } from '../../shared/cart_store';
 import { hmacSha256Hex, INTEGRITY_FALLBACK_KEY, integrityMessage } from './integrity_hash';
 import { makeTransactionNumber } from './transaction_number';
 
@@ -46,9 +47,16 @@ export interface SaleStamp {
   hash: string;
 }
 
-const OUTBOX_INSERT = 'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)';
+const OUTBOX_INSERT =
+  'INSERT INTO sync_changelog (table_name, record_id, operation, change_data, hlc_timestamp) VALUES (?, ?, ?, ?, ?)';
 
-function outbox(table: string, recordId: string, operation: 'insert' | 'update', data: object, clock: bigint): Statement {
+function outbox(
+  table: string,
+  recordId: string,
+  operation: 'insert' | 'update',
+  data: object,
+  clock: bigint,
+): Statement {
   return [OUTBOX_INSERT, [table, recordId, operation, stringifyExact(data), clock]];
 }
 
@@ -76,52 +84,55 @@ const present = (text: string | undefined): string | undefined => (text ? text :
 export function saleStatements(input: LocalSaleInput, stamp: SaleStamp): Statement[] {
   const { id, clock, number, now } = stamp;
   const statements: Statement[] = [
-    [
-      `INSERT INTO transactions (id, org_id, outlet_id, device_id, user_id, customer_id, transaction_number, status, type,
-        subtotal, discount_amount, discount_type, discount_reason, tax_amount, service_charge, rounding, total,
-        table_number, table_id, guest_count, order_type, notes, source, crdt_clock, hlc_timestamp, is_synced,
-        integrity_hash, created_at, completed_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [
-        id,
-        input.orgId,
-        input.outletId,
-        stamp.deviceId,
-        input.userId,
-        input.customerId ?? null,
-        number,
-        'completed',
-        'sale',
-        input.subtotal,
-        input.discountAmount,
-        input.discountType ?? null,
-        input.discountReason ?? null,
-        input.taxAmount,
-        input.serviceCharge ?? 0,
-        input.rounding ?? 0,
-        input.total,
-        input.tableNumber ?? null,
-        input.tableId ?? null,
-        input.guestCount ?? null,
-        input.orderType,
-        input.notes ?? null,
-        input.source ?? 'pos',
-        clock,
-        clock,
-        0,
-        stamp.hash,
-        now,
-        now,
-      ],
-    ],
+    insertStatement('transactions', {
+      id,
+      org_id: input.orgId,
+      outlet_id: input.outletId,
+      device_id: stamp.deviceId,
+      user_id: input.userId,
+      customer_id: input.customerId ?? null,
+      transaction_number: number,
+      status: 'completed',
+      type: 'sale',
+      subtotal: input.subtotal,
+      discount_amount: input.discountAmount,
+      discount_type: input.discountType ?? null,
+      discount_reason: input.discountReason ?? null,
+      tax_amount: input.taxAmount,
+      service_charge: input.serviceCharge ?? 0,
+      rounding: input.rounding ?? 0,
+      total: input.total,
+      table_number: input.tableNumber ?? null,
+      table_id: input.tableId ?? null,
+      guest_count: input.guestCount ?? null,
+      order_type: input.orderType,
+      notes: input.notes ?? null,
+      source: input.source ?? 'pos',
+      crdt_clock: clock,
+      hlc_timestamp: clock,
+      is_synced: 0,
+      integrity_hash: stamp.hash,
+      created_at: now,
+      completed_at: now,
+    }),
   ];
 
   input.items.forEach((item, i) => {
-    statements.push([
-      `INSERT INTO transaction_items (id, transaction_id, variant_id, product_name, variant_name, quantity, unit_price,
-        discount_amount, tax_amount, total, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [stamp.lineIds[i], id, item.variantId, item.name, item.variantName || null, item.qty, item.price, 0, 0, Math.round(item.price * item.qty), i],
-    ]);
+    statements.push(
+      insertStatement('transaction_items', {
+        id: stamp.lineIds[i],
+        transaction_id: id,
+        variant_id: item.variantId,
+        product_name: item.name,
+        variant_name: item.variantName || null,
+        quantity: item.qty,
+        unit_price: item.price,
+        discount_amount: 0,
+        tax_amount: 0,
+        total: Math.round(item.price * item.qty),
+        sort_order: i,
+      }),
+    );
   });
 
   // One decrement per variant: a variant on two lines is sold once with the summed quantity.
@@ -215,7 +226,15 @@ export async function writeLocalSale(input: LocalSaleInput): Promise<string> {
   const number = makeTransactionNumber(input.outletCode);
   const now = new Date().toISOString();
   const deviceId = await readDeviceId();
-  const hash = await hmacSha256Hex(deviceId ?? INTEGRITY_FALLBACK_KEY, integrityMessage(id, input.total, input.items.map((item) => ({ variantId: item.variantId, qty: item.qty, price: item.price })), clock));
+  const hash = await hmacSha256Hex(
+    deviceId ?? INTEGRITY_FALLBACK_KEY,
+    integrityMessage(
+      id,
+      input.total,
+      input.items.map((item) => ({ variantId: item.variantId, qty: item.qty, price: item.price })),
+      clock,
+    ),
+  );
   const lineIds = input.items.map(() => crypto.randomUUID());
 
   const statements = saleStatements(input, { id, clock, number, now, lineIds, deviceId, hash });

@@ -1,0 +1,19 @@
+import { CalendarCheck, ChefHat, Globe, UtensilsCrossed } from 'lucide-react';
+import type { FeatureDeclaration } from '../shared/feature';
+import { PlaceholderPage } from '../ui/placeholder_page';
+
+export const foodService: FeatureDeclaration = {
+  name: 'food-service',
+  screens: {
+    tables: { page: PlaceholderPage },
+    kds: { page: PlaceholderPage },
+    onlineOrders: { page: PlaceholderPage },
+    reservations: { page: PlaceholderPage },
+  },
+  entries: [
+    { id: 'onlineOrders', label: 'Pesanan Online', icon: Globe, group: 'ops', position: 50 },
+    { id: 'tables', label: 'Meja (F&B)', icon: UtensilsCrossed, module: 'fnb', group: 'ops', position: 60 },
+    { id: 'kds', label: 'Dapur (KDS)', icon: ChefHat, module: 'fnb', group: 'ops', position: 70 },
+    { id: 'reservations', label: 'Reservasi', icon: CalendarCheck, module: 'fnb', group: 'ops', position: 80 },
+  ],
+};

@@ -1,3 +1,0 @@
-export { SyncStatusWidget } from './SyncStatusWidget';
-export { SyncConflictDialog } from './SyncConflictDialog';
-export { SYNC_TABLE_LABELS } from './labels';

@@ -1,0 +1,63 @@
+import { CreditCard, Receipt, Scale, Settings, Store } from 'lucide-react';
+import type { FeatureDeclaration } from '../shared/feature';
+import { HR_ADMIN_ROLES, OWNER_ONLY } from '../shared/menu_rules';
+import { PlaceholderPage } from '../ui/placeholder_page';
+
+export const settings: FeatureDeclaration = {
+  name: 'settings',
+  screens: {
+    support: { page: PlaceholderPage, title: 'Bantuan & Dukungan' },
+    settings: { page: PlaceholderPage },
+    outlets: { page: PlaceholderPage },
+    paymentOnboarding: { page: PlaceholderPage },
+    paymentReconciliation: { page: PlaceholderPage },
+    paymentTransactions: { page: PlaceholderPage },
+  },
+  entries: [
+    {
+      id: 'outlets',
+      label: 'Kelola Outlet',
+      icon: Store,
+      roles: HR_ADMIN_ROLES,
+      permission: 'settings.outlet',
+      group: 'settings',
+      position: 10,
+    },
+    {
+      id: 'settings',
+      label: 'Pengaturan Umum',
+      icon: Settings,
+      roles: HR_ADMIN_ROLES,
+      permission: 'settings.outlet',
+      group: 'settings',
+      position: 20,
+    },
+    {
+      id: 'paymentOnboarding',
+      label: 'Pembayaran Digital',
+      icon: CreditCard,
+      roles: HR_ADMIN_ROLES,
+      permission: 'settings.payment',
+      group: 'settings',
+      position: 40,
+    },
+    {
+      id: 'paymentReconciliation',
+      label: 'Rekonsiliasi',
+      icon: Scale,
+      roles: HR_ADMIN_ROLES,
+      permission: 'settings.payment',
+      group: 'settings',
+      position: 50,
+    },
+    {
+      id: 'paymentTransactions',
+      label: 'Transaksi & Refund',
+      icon: Receipt,
+      roles: OWNER_ONLY,
+      permission: 'settings.payment',
+      group: 'settings',
+      position: 60,
+    },
+  ],
+};

@@ -1,0 +1,23 @@
+import { Building2, FileText, Layers, PackageCheck, Wrench } from 'lucide-react';
+import type { FeatureDeclaration } from '../shared/feature';
+import { PlaceholderPage } from '../ui/placeholder_page';
+
+export const supply: FeatureDeclaration = {
+  name: 'supply',
+  screens: {
+    suppliers: { page: PlaceholderPage },
+    ingredients: { page: PlaceholderPage },
+    recipes: { page: PlaceholderPage, title: 'Resep' },
+    purchaseOrders: { page: PlaceholderPage },
+    supplies: { page: PlaceholderPage },
+    equipment: { page: PlaceholderPage },
+    exportData: { page: PlaceholderPage, title: 'Ekspor Data Supply Chain' },
+  },
+  entries: [
+    { id: 'ingredients', label: 'Bahan Baku', icon: Layers, group: 'catalog', position: 70 },
+    { id: 'suppliers', label: 'Supplier', icon: Building2, group: 'catalog', position: 80 },
+    { id: 'purchaseOrders', label: 'Purchase Order', icon: FileText, group: 'catalog', position: 90 },
+    { id: 'supplies', label: 'Perlengkapan', icon: PackageCheck, group: 'catalog', position: 100 },
+    { id: 'equipment', label: 'Peralatan', icon: Wrench, group: 'catalog', position: 110 },
+  ],
+};
