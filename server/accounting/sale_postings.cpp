@@ -75,11 +75,13 @@ std::expected<std::optional<std::vector<JournalLine>>, HttpError> sale_lines(
         return std::optional<std::vector<JournalLine>>{};
     if (paid - tax > 0) lines.push_back({std::string(account::SALES), 0, paid - tax, "Penjualan"});
     if (tax > 0) lines.push_back({std::string(account::SALES_TAX), 0, tax, "Pajak penjualan"});
+    // A line's own cost, else the outlet's cost of the variant, else the variant's.
     auto cost = db.one(
-        "SELECT COALESCE(SUM(i.quantity * COALESCE(i.cost, v.cost, 0)), 0) FROM "
-        "transaction_items i LEFT JOIN product_variants v ON v.id = i.variant_id WHERE "
+        "SELECT COALESCE(SUM(i.quantity * COALESCE(i.cost, op.cost_override, v.cost, 0)), 0) "
+        "FROM transaction_items i LEFT JOIN product_variants v ON v.id = i.variant_id LEFT JOIN "
+        "outlet_products op ON op.variant_id = i.variant_id AND op.outlet_id = ? WHERE "
         "i.transaction_id = ?",
-        {sale_id});
+        {sale.outlet_id, sale_id});
     if (!cost) return internal(cost.error());
     if (const double c = std::round((*cost)->real(0)); c > 0) {
         lines.push_back({std::string(account::COST_OF_GOODS), c, 0, "HPP"});

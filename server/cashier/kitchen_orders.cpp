@@ -7,8 +7,10 @@
 #include "api/cashier_common.hpp"
 #include "api/scope.hpp"
 #include "cashier/cashier_tables.hpp"
+#include "catalogue/stock_movements.hpp"
 #include "core/crypto.hpp"
 #include "sales/sale_access.hpp"
+#include "settings/sales_tax.hpp"
 
 namespace quilby::server {
 namespace {
@@ -16,21 +18,6 @@ namespace {
 constexpr size_t MAX_LINES = 200;
 
 const SyncTable& txn_table() { return *snapshot_table("transactions"); }
-
-std::expected<json, HttpError> outlet_tax(Db& db, const std::string& org_id,
-                                          const std::string& outlet_id) {
-    json tax = {{"ppn_rate", 0.0}, {"include_tax", false}};
-    auto row = db.one(
-        "SELECT data FROM records WHERE kind = 'tax_settings' AND org_id = ? AND outlet_id = ? "
-        "ORDER BY updated_at DESC LIMIT 1",
-        {org_id, outlet_id});
-    if (!row) return internal(row.error());
-    if (*row) {
-        const json stored = json::parse((*row)->text(0), nullptr, false);
-        if (stored.is_object()) tax.update(stored);
-    }
-    return tax;
-}
 
 }  // namespace
 
@@ -101,14 +88,11 @@ std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
     auto sum = db.one(
         "SELECT COALESCE(SUM(total), 0) FROM transaction_items WHERE transaction_id = ?", {txn_id});
     if (!sum) return internal(sum.error());
-    auto tax = outlet_tax(db, org_id, outlet_id);
+    auto tax = read_sales_tax(db, org_id, outlet_id);
     if (!tax) return std::unexpected(tax.error());
     const double subtotal = (*sum)->real(0);
-    const double rate = tax->value("ppn_rate", 0.0);
-    const bool inclusive = tax->value("include_tax", false);
-    const double tax_amount =
-        whole_rupiah(inclusive ? subtotal - subtotal / (1 + rate) : subtotal * rate);
-    const double total = inclusive ? subtotal : subtotal + tax_amount;
+    const double tax_amount = tax->tax_on(subtotal);
+    const double total = tax->total_of(subtotal);
     const int64_t hlc = feed.draw();
     auto r = db.run(
         "UPDATE transactions SET subtotal = ?, tax_amount = ?, total = ?, hlc_timestamp = ?, "
@@ -209,6 +193,15 @@ std::expected<void, HttpError> complete_order(Db& db, ChangeFeed& feed, const Pr
             "= ?",
             {take.quantity, now_iso, take.item_id});
         if (!r) return internal(r.error());
+        if (auto m = record_stock_movement(db,
+                                           {.item_id = take.item_id,
+                                            .movement_type = "sale",
+                                            .quantity = -take.quantity,
+                                            .reference_id = txn_id,
+                                            .user_id = p.user_id},
+                                           now_iso);
+            !m)
+            return internal(m.error());
         if (auto f = feed.row(inventory, take.item_id, "update", *outlet, how.seen); !f)
             return internal(f.error());
     }
