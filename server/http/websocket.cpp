@@ -3,6 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 
+#include "http/json_input.hpp"
+
 namespace quilby::server {
 
 namespace beast = boost::beast;
@@ -62,8 +64,8 @@ void WebSocketSession::on_read(beast::error_code ec, size_t) {
     }
     const std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
-    const auto message = json::parse(text, nullptr, false);
-    if (message.is_object() && message.value("type", "") == "ping")
+    const auto message = parse_json_input(text);
+    if (message && message->is_object() && message->value("type", "") == "ping")
         queue(std::make_shared<const std::string>(R"({"type":"pong"})"));
     do_read();
 }

@@ -55,8 +55,9 @@ std::expected<Change, std::string> parse_change(const json& item) {
         if (const auto v = clock_of(*crdt); v && *v > 0) c.crdt = *v;
     const auto data = item.find("change_data");
     if (data == item.end()) return std::unexpected("change_data wajib diisi");
-    c.data = data->is_string() ? json::parse(data->get<std::string>(), nullptr, false) : *data;
-    if (!c.data.is_object()) return std::unexpected("change_data harus objek JSON");
+    // The route has read every change text that is JSON; one still a text is not.
+    if (!data->is_object()) return std::unexpected("change_data harus objek JSON");
+    c.data = *data;
     if (const auto id = c.data.find("id"); id != c.data.end() && *id != json(c.record_id))
         return std::unexpected("id tidak sama dengan record_id");
     return c;

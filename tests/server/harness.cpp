@@ -32,6 +32,11 @@ TestServer::~TestServer() {
 
 Answer TestServer::request(bhttp::verb method, const std::string& target,
                            const std::optional<json>& body, const Headers& headers) {
+    return send(method, target, body ? std::optional(body->dump()) : std::nullopt, headers);
+}
+
+Answer TestServer::send(bhttp::verb method, const std::string& target,
+                        const std::optional<std::string>& body, const Headers& headers) {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port()));
@@ -40,7 +45,7 @@ Answer TestServer::request(bhttp::verb method, const std::string& target,
     for (const auto& [name, value] : headers) req.set(name, value);
     if (body) {
         req.set(bhttp::field::content_type, "application/json");
-        req.body() = body->dump();
+        req.body() = *body;
     }
     req.prepare_payload();
     bhttp::write(stream, req);
@@ -79,6 +84,11 @@ Answer TestServer::put(const std::string& target, const json& body, const std::s
 Answer TestServer::del(const std::string& target, const std::string& token, Headers headers) {
     return request(bhttp::verb::delete_, target, std::nullopt,
                    with_token(std::move(headers), token));
+}
+
+Answer TestServer::post_text(const std::string& target, const std::string& text,
+                             const std::string& token) {
+    return send(bhttp::verb::post, target, text, with_token({}, token));
 }
 
 json TestServer::login(const std::string& email, const std::string& password) {

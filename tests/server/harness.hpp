@@ -53,6 +53,9 @@ class TestServer {
     Answer put(const std::string& target, const json& body, const std::string& token = {},
                Headers headers = {});
     Answer del(const std::string& target, const std::string& token = {}, Headers headers = {});
+    // A body sent as it stands, for JSON a test cannot build as a value (very deep nesting).
+    Answer post_text(const std::string& target, const std::string& text,
+                     const std::string& token = {});
 
     // Sign-in helpers for the demo organisation; they fail the test on a refusal.
     json login(const std::string& email, const std::string& password);
@@ -71,6 +74,9 @@ class TestServer {
     const json& demo() const { return demo_; }
 
   private:
+    Answer send(bhttp::verb method, const std::string& target,
+                const std::optional<std::string>& body, const Headers& headers);
+
     std::filesystem::path dir_;
     std::unique_ptr<Server> server_;
     json demo_;
