@@ -153,8 +153,11 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 4> MIGRATIONS{
-    {{1, V1}, {2, SYNC_SCHEMA}, {3, CASHIER_SCHEMA}, {4, GATEWAY_SCHEMA}}};
+constexpr std::array<Migration, 5> MIGRATIONS{{{1, V1},
+                                               {2, SYNC_SCHEMA},
+                                               {3, CASHIER_SCHEMA},
+                                               {4, GATEWAY_SCHEMA},
+                                               {5, SYNC_APPLIED_BY_DEVICE}}};
 
 }  // namespace
 

@@ -163,7 +163,7 @@ Outcome push(Services& s, Exchange& ex, const Principal& p) {
             if (!device) return std::unexpected(device.error());
             auto clock = SyncClock::load(db, p.org_id, s.now());
             if (!clock) return internal(clock.error());
-            auto applied = apply_push(db, p, *device_id, *clock, *changes, now);
+            auto applied = apply_push(s, db, p, *device_id, *clock, *changes, now);
             if (!applied) return internal(applied.error());
             if (auto saved = clock->save(db); !saved) return internal(saved.error());
             auto seen = db.run(

@@ -19,8 +19,16 @@ TestServer::TestServer(ServerConfig config) {
     config.threads = 2;
     auto settings = load_seed_settings(config.seed_file);
     if (settings) demo_ = *settings;
+    config_ = config;
     auto started = Server::start(std::move(config));
     if (!started) throw std::runtime_error("server did not start: " + started.error());
+    server_ = std::move(*started);
+}
+
+void TestServer::restart() {
+    server_.reset();
+    auto started = Server::start(config_);
+    if (!started) throw std::runtime_error("server did not start again: " + started.error());
     server_ = std::move(*started);
 }
 

@@ -43,6 +43,8 @@ class TestServer {
     ~TestServer();
 
     uint16_t port() const { return server_->port(); }
+    // Stops the server and starts it again on the same database (on a new port).
+    void restart();
     Server& server() { return *server_; }
 
     Answer request(bhttp::verb method, const std::string& target,
@@ -78,6 +80,7 @@ class TestServer {
                 const std::optional<std::string>& body, const Headers& headers);
 
     std::filesystem::path dir_;
+    ServerConfig config_;
     std::unique_ptr<Server> server_;
     json demo_;
 };
