@@ -46,42 +46,6 @@ json columns_of(const SyncTable& t, const json& data,
     return out;
 }
 
-namespace {
-
-std::optional<double> number_of(const SqlValue& v) {
-    if (const auto* n = std::get_if<int64_t>(&v.v)) return static_cast<double>(*n);
-    if (const auto* d = std::get_if<double>(&v.v)) return *d;
-    return std::nullopt;
-}
-
-bool same_value(const SqlValue& a, const SqlValue& b) {
-    const auto x = number_of(a), y = number_of(b);
-    if (x || y) return x && y && *x == *y;
-    return a.v == b.v;
-}
-
-}  // namespace
-
-Result<bool> same_as_stored(Db& db, const SyncTable& t, const std::string& id, const json& row) {
-    std::vector<const SyncColumn*> columns;
-    std::string sql;
-    for (const auto& c : t.columns) {
-        if (!row.contains(c.name)) continue;
-        sql += sql.empty() ? "SELECT " : ", ";
-        sql += c.name;
-        columns.push_back(&c);
-    }
-    if (columns.empty()) return true;
-    auto stored = db.one(sql + " FROM " + t.name + " WHERE id = ?", {id});
-    if (!stored) return fail(stored.error());
-    if (!*stored) return false;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        auto pushed = column_value(*columns[i], row.at(columns[i]->name));
-        if (!pushed || !same_value(*pushed, (*stored)->values.at(i))) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> row_problem(const SyncTable& t, const json& row) {
     for (const auto& c : t.columns) {
         const auto it = row.find(std::string(c.name));

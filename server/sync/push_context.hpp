@@ -89,9 +89,6 @@ class Context {
 std::string text_or_empty(const json& obj, const char* key);
 // A pushed row reduced to the table's columns, minus those the server sets.
 json columns_of(const SyncTable& t, const json& data, std::initializer_list<std::string_view> drop);
-// Whether the stored row holds every column of `row` as pushed (a sale, line or payment sent
-// again is the same change; one with other contents is a conflict, never an overwrite).
-Result<bool> same_as_stored(Db& db, const SyncTable& t, const std::string& id, const json& row);
 // The first column that is missing or of the wrong kind.
 std::optional<std::string> row_problem(const SyncTable& t, const json& row);
 
