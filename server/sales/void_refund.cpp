@@ -22,8 +22,8 @@ std::expected<std::optional<Approver>, HttpError> check_approver_pin(Services& s
                                                                      const Principal& p,
                                                                      const std::string& pin) {
     if (pin.empty()) return std::optional<Approver>{};
-    const std::string account = "ownerpin:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "ownerpin:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto found = s.store.read([&](Db& db) -> std::expected<std::optional<Approver>, HttpError> {
         auto org = db.one("SELECT owner_pin_hash FROM organizations WHERE id = ?", {p.org_id});
         if (!org) return internal(org.error());
@@ -39,12 +39,12 @@ std::expected<std::optional<Approver>, HttpError> check_approver_pin(Services& s
                 return std::optional<Approver>(Approver{u.text(0), u.text(1)});
         return std::optional<Approver>{};
     });
-    if (!found) return std::unexpected(found.error());
-    if (!*found) {
-        attempt_failed(s, account, ex.remote);
-        return unprocessable("PIN salah");
+    if (!found) {
+        attempt->not_counted();
+        return std::unexpected(found.error());
     }
-    attempt_succeeded(s, account);
+    if (!*found) return unprocessable("PIN salah");
+    attempt->succeeded();
     return *found;
 }
 

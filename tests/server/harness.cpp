@@ -16,7 +16,6 @@ TestServer::TestServer(ServerConfig config) {
     config.host = "127.0.0.1";
     config.port = 0;
     config.db_path = (dir_ / "server.db").string();
-    config.threads = 2;
     auto settings = load_seed_settings(config.seed_file);
     if (settings) demo_ = *settings;
     config_ = config;
@@ -44,9 +43,14 @@ Answer TestServer::request(bhttp::verb method, const std::string& target,
 }
 
 Answer TestServer::send(bhttp::verb method, const std::string& target,
-                        const std::optional<std::string>& body, const Headers& headers) {
+                        const std::optional<std::string>& body, const Headers& headers,
+                        const std::string& source) {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
+    if (!source.empty()) {
+        stream.socket().open(tcp::v4());
+        stream.socket().bind(tcp::endpoint(net::ip::make_address(source), 0));
+    }
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port()));
     bhttp::request<bhttp::string_body> req{method, target, 11};
     req.set(bhttp::field::host, "127.0.0.1");
@@ -92,6 +96,11 @@ Answer TestServer::put(const std::string& target, const json& body, const std::s
 Answer TestServer::del(const std::string& target, const std::string& token, Headers headers) {
     return request(bhttp::verb::delete_, target, std::nullopt,
                    with_token(std::move(headers), token));
+}
+
+Answer TestServer::post_from(const std::string& source, const std::string& target, const json& body,
+                             const std::string& token) {
+    return send(bhttp::verb::post, target, body.dump(), with_token({}, token), source);
 }
 
 Answer TestServer::post_text(const std::string& target, const std::string& text,
@@ -200,6 +209,7 @@ std::optional<json> WsClient::next_of(const std::string& type, int wait_ms) {
 ServerConfig test_config() {
     ServerConfig config;
     config.test_mode = true;
+    config.threads = 2;
     return config;
 }
 

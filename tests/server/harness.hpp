@@ -34,7 +34,7 @@ struct Answer {
 
 using Headers = std::map<std::string, std::string>;
 
-// Test mode on: settable clock and the test controls.
+// Test mode on: settable clock and the test controls; two threads.
 ServerConfig test_config();
 
 class TestServer {
@@ -55,6 +55,9 @@ class TestServer {
     Answer put(const std::string& target, const json& body, const std::string& token = {},
                Headers headers = {});
     Answer del(const std::string& target, const std::string& token = {}, Headers headers = {});
+    // From another loopback address (127.0.0.0/8 all reach the server), as from another till.
+    Answer post_from(const std::string& source, const std::string& target, const json& body,
+                     const std::string& token = {});
     // A body sent as it stands, for JSON a test cannot build as a value (very deep nesting).
     Answer post_text(const std::string& target, const std::string& text,
                      const std::string& token = {});
@@ -77,7 +80,8 @@ class TestServer {
 
   private:
     Answer send(bhttp::verb method, const std::string& target,
-                const std::optional<std::string>& body, const Headers& headers);
+                const std::optional<std::string>& body, const Headers& headers,
+                const std::string& source = {});
 
     std::filesystem::path dir_;
     ServerConfig config_;

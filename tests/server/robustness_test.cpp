@@ -5,7 +5,7 @@ namespace quilby::server::testing {
 namespace {
 
 ServerConfig short_timeouts(bool test_mode) {
-    ServerConfig config;
+    ServerConfig config = test_config();
     config.test_mode = test_mode;
     config.read_timeout = std::chrono::milliseconds(300);
     return config;
