@@ -97,6 +97,16 @@ std::expected<Principal, HttpError> principal_for_token(Db& db, const Services& 
     return p;
 }
 
+Result<bool> access_token_live(Db& db, const Services& s, const std::string& token_digest) {
+    auto row = db.one(
+        "SELECT 1 FROM access_tokens a JOIN sessions x ON x.id = a.session_id "
+        "JOIN users u ON u.id = x.user_id "
+        "WHERE a.token_hash = ? AND a.expires_at > ? AND x.revoked_at IS NULL AND u.is_active = 1",
+        {token_digest, s.now()});
+    if (!row) return fail(row.error());
+    return row->has_value();
+}
+
 std::expected<json, HttpError> sign_in_answer(Db& db, const TokenPair& tokens,
                                               const std::string& user_id) {
     auto user = user_json(db, user_id);

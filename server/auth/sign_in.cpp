@@ -182,7 +182,15 @@ Outcome refresh(Services& s, Exchange& ex) {
     if (!token) return std::unexpected(token.error());
     auto pair = s.store.write([&](Db& db) { return refresh_session(db, s, *token); });
     if (!pair) return std::unexpected(pair.error());
-    if (!*pair) return unauthorized("Refresh token sudah dipakai");
+    if (!*pair) {
+        // A replay ended the session: so do its open sockets.
+        auto session = s.store.read([&](Db& db) {
+            return db.one("SELECT session_id FROM refresh_tokens WHERE token_hash = ?",
+                          {token_digest(*token)});
+        });
+        if (session && *session) s.hub.end_session((*session)->text(0));
+        return unauthorized("Refresh token sudah dipakai");
+    }
     return Reply::of({{"access_token", (*pair)->access_token},
                       {"refresh_token", (*pair)->refresh_token},
                       {"token_type", "Bearer"},
@@ -196,6 +204,7 @@ Outcome logout(Services& s, Exchange&, const Principal& p) {
         return db.run("DELETE FROM access_tokens WHERE session_id = ?", {p.session_id});
     });
     if (!r) return internal(r.error());
+    s.hub.end_session(p.session_id);
     return Reply::of({{"success", true}});
 }
 

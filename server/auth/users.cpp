@@ -51,6 +51,7 @@ Outcome change_password(Services& s, Exchange& ex, const Principal& p) {
         return revoke_other_sessions(db, s, p.user_id, p.session_id);
     });
     if (!r) return internal(r.error());
+    s.hub.end_user_sessions(p.user_id, p.session_id);
     return Reply::of({{"success", true}, {"message", "Password berhasil diganti"}});
 }
 

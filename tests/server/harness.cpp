@@ -206,6 +206,30 @@ std::optional<json> WsClient::next_of(const std::string& type, int wait_ms) {
     return std::nullopt;
 }
 
+bool WsClient::closed_by_server(int wait_ms) {
+    beast::flat_buffer buffer;
+    bool closed = false;
+    std::function<void()> read_on = [&] {
+        ws_->async_read(buffer, [&](beast::error_code ec, size_t) {
+            if (ec) {
+                closed = true;
+                return;
+            }
+            buffer.consume(buffer.size());
+            read_on();
+        });
+    };
+    read_on();
+    ioc_.restart();
+    ioc_.run_for(std::chrono::milliseconds(wait_ms));
+    if (!closed) {
+        beast::get_lowest_layer(*ws_).socket().close();
+        ioc_.restart();
+        ioc_.run_for(std::chrono::milliseconds(500));
+    }
+    return closed;
+}
+
 ServerConfig test_config() {
     ServerConfig config;
     config.test_mode = true;

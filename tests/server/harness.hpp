@@ -99,6 +99,8 @@ class WsClient {
     std::optional<json> next(int wait_ms = 3000);
     // The next frame whose type is `type`, skipping others.
     std::optional<json> next_of(const std::string& type, int wait_ms = 3000);
+    // Whether the server closes the connection within the wait (frames before it are skipped).
+    bool closed_by_server(int wait_ms = 3000);
 
   private:
     net::io_context ioc_;
