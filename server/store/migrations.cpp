@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "store/cashier_schema.hpp"
+#include "store/catalogue_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -163,12 +164,13 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 6> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 7> MIGRATIONS{{{1, V1},
                                                {2, SYNC_SCHEMA},
                                                {3, CASHIER_SCHEMA},
                                                {4, GATEWAY_SCHEMA},
-                                               {5, SYNC_APPLIED_BY_DEVICE},
-                                               {6, ATTEMPTS}}};
+                                               {5, CATALOGUE_SCHEMA},
+                                               {6, SYNC_APPLIED_BY_DEVICE},
+                                               {7, ATTEMPTS}}};
 
 }  // namespace
 

@@ -39,12 +39,14 @@ TestServer::~TestServer() {
 
 Answer TestServer::request(bhttp::verb method, const std::string& target,
                            const std::optional<json>& body, const Headers& headers) {
-    return send(method, target, body ? std::optional(body->dump()) : std::nullopt, headers);
+    if (body) return request_raw(method, target, body->dump(), "application/json", headers);
+    return request_raw(method, target, std::nullopt, "", headers);
 }
 
-Answer TestServer::send(bhttp::verb method, const std::string& target,
-                        const std::optional<std::string>& body, const Headers& headers,
-                        const std::string& source) {
+Answer TestServer::request_raw(bhttp::verb method, const std::string& target,
+                               const std::optional<std::string>& body,
+                               const std::string& content_type, const Headers& headers,
+                               const std::string& source) {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     if (!source.empty()) {
@@ -56,7 +58,7 @@ Answer TestServer::send(bhttp::verb method, const std::string& target,
     req.set(bhttp::field::host, "127.0.0.1");
     for (const auto& [name, value] : headers) req.set(name, value);
     if (body) {
-        req.set(bhttp::field::content_type, "application/json");
+        req.set(bhttp::field::content_type, content_type);
         req.body() = *body;
     }
     req.prepare_payload();
@@ -100,12 +102,13 @@ Answer TestServer::del(const std::string& target, const std::string& token, Head
 
 Answer TestServer::post_from(const std::string& source, const std::string& target, const json& body,
                              const std::string& token) {
-    return send(bhttp::verb::post, target, body.dump(), with_token({}, token), source);
+    return request_raw(bhttp::verb::post, target, body.dump(), "application/json",
+                       with_token({}, token), source);
 }
 
 Answer TestServer::post_text(const std::string& target, const std::string& text,
                              const std::string& token) {
-    return send(bhttp::verb::post, target, text, with_token({}, token));
+    return request_raw(bhttp::verb::post, target, text, "application/json", with_token({}, token));
 }
 
 json TestServer::login(const std::string& email, const std::string& password) {

@@ -49,6 +49,10 @@ class TestServer {
 
     Answer request(bhttp::verb method, const std::string& target,
                    const std::optional<json>& body = {}, const Headers& headers = {});
+    // A body of any type (multipart forms, bytes); from `source`, a loopback address, when set.
+    Answer request_raw(bhttp::verb method, const std::string& target,
+                       const std::optional<std::string>& body, const std::string& content_type,
+                       const Headers& headers = {}, const std::string& source = {});
     Answer get(const std::string& target, const std::string& token = {}, Headers headers = {});
     Answer post(const std::string& target, const json& body, const std::string& token = {},
                 Headers headers = {});
@@ -79,10 +83,6 @@ class TestServer {
     const json& demo() const { return demo_; }
 
   private:
-    Answer send(bhttp::verb method, const std::string& target,
-                const std::optional<std::string>& body, const Headers& headers,
-                const std::string& source = {});
-
     std::filesystem::path dir_;
     ServerConfig config_;
     std::unique_ptr<Server> server_;

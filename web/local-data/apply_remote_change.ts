@@ -151,6 +151,15 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
   if (change.operation === 'delete') {
     // The record id is all a delete needs, so one sent without data still deletes.
     if (unreadableText(change.change_data)) return;
+    // A variant's outlet prices are seeded, never pulled: they go with it, or the device's
+    // foreign key would refuse its delete (and then its product's).
+    if (table === 'product_variants') {
+      await LocalDb.batch([
+        ['DELETE FROM outlet_products WHERE variant_id = ?', [change.record_id]],
+        ['DELETE FROM product_variants WHERE id = ?', [change.record_id]],
+      ]);
+      return;
+    }
     await LocalDb.execute(`DELETE FROM ${table} WHERE id = ?`, [change.record_id]);
     return;
   }
