@@ -124,9 +124,7 @@ std::shared_ptr<const HttpHooks> make_hooks(Services& s, const Router& router) {
                           token_digest(token)};
     };
     hooks->session_live = [&s](const WsIdentity& who) {
-        auto live =
-            s.store.read([&](Db& db) { return access_token_live(db, s, who.token_digest); });
-        return live && *live;
+        return signed_in_principal(s, who.token_digest).has_value();
     };
     hooks->refusal = [](int status, const std::string& text) {
         return error_response(11, status, text);
