@@ -117,6 +117,16 @@ function recordOf(change: PulledChange): Record<string, ExactJson> | null {
   return data.id === undefined ? { ...data, id: change.record_id } : data;
 }
 
+function unreadableText(data: ExactJson): boolean {
+  if (typeof data !== 'string') return false;
+  try {
+    parseExact(data);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
 /** A locally written sale not yet confirmed is replaced only by a later server version. */
 async function serverVersionWins(
   table: 'transactions' | 'cash_transactions',
@@ -138,13 +148,23 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
     flags.catalogChanged = true;
     if (hlc > flags.highestCatalogClock) flags.highestCatalogClock = hlc;
   }
-  const record = recordOf(change);
-  if (record === null) return;
-
   if (change.operation === 'delete') {
+    // The record id is all a delete needs, so one sent without data still deletes.
+    if (unreadableText(change.change_data)) return;
+    // A variant's outlet prices are seeded, never pulled: they go with it, or the device's
+    // foreign key would refuse its delete (and then its product's).
+    if (table === 'product_variants') {
+      await LocalDb.batch([
+        ['DELETE FROM outlet_products WHERE variant_id = ?', [change.record_id]],
+        ['DELETE FROM product_variants WHERE id = ?', [change.record_id]],
+      ]);
+      return;
+    }
     await LocalDb.execute(`DELETE FROM ${table} WHERE id = ?`, [change.record_id]);
     return;
   }
+  const record = recordOf(change);
+  if (record === null) return;
 
   const synced = table as SyncedTable;
   const rule = RULES.get(synced);
