@@ -1,7 +1,7 @@
 // The ready workbooks of one document each: a social-security remittance, a stock-count report
 // and a stock-transfer delivery note.
 import { count, label, money, or, present, text, infoRows } from './columns';
-import { formatExcelDate, type ExcelColumn, type ExcelRecord, type ExcelSheetSpec } from './workbook';
+import { excelNumber, formatExcelDate, type ExcelColumn, type ExcelRecord, type ExcelSheetSpec } from './workbook';
 import { exportDate, writeExcelWorkbook } from './write_excel_workbook';
 
 export const INDONESIAN_MONTHS = [
@@ -69,17 +69,11 @@ export function exportBpjsXlsx(remittance: ExcelRecord, rows: readonly ExcelReco
         money('Iuran Perusahaan (Rp)', 'employer_contrib', 18),
         money('Total (Rp)', 'total', 16),
       ],
-      data: rows.map((r) => ({ ...r, total: amount(r.employee_contrib) + amount(r.employer_contrib) })),
+      data: rows.map((r) => ({ ...r, total: excelNumber(r.employee_contrib) + excelNumber(r.employer_contrib) })),
     },
   ];
   const file = `${health ? 'BPJS-Kesehatan' : 'BPJS-Ketenagakerjaan'}-${month}-${String(remittance.period_year ?? '')}.xlsx`;
   return writeExcelWorkbook(file, sheets);
-}
-
-function amount(value: unknown): number {
-  if (typeof value === 'number') return value;
-  const n = Number.parseFloat(String(value));
-  return Number.isNaN(n) ? 0 : n;
 }
 
 const counted = (item: ExcelRecord) => item.counted_qty !== null && item.counted_qty !== undefined;
@@ -95,8 +89,8 @@ export function exportStockOpnameXlsx(session: ExcelRecord, items: readonly Exce
     variance_reason: label(VARIANCE_REASON_LABELS, i.variance_reason),
   }));
   const variance = rows
-    .filter((i) => counted(i) && amount(i.variance_qty) !== 0)
-    .sort((a, b) => Math.abs(amount(b.variance_value)) - Math.abs(amount(a.variance_value)));
+    .filter((i) => counted(i) && excelNumber(i.variance_qty) !== 0)
+    .sort((a, b) => Math.abs(excelNumber(b.variance_value)) - Math.abs(excelNumber(a.variance_value)));
   const sheets: ExcelSheetSpec[] = [
     {
       name: 'Ringkasan',
@@ -193,7 +187,7 @@ export function exportTransferNoteXlsx(transfer: ExcelRecord, items: readonly Ex
       data: items.map((i) => ({
         ...i,
         unit: or(i.unit, 'pcs'),
-        lost_qty: amount(i.lost_qty) === 0 ? null : i.lost_qty,
+        lost_qty: excelNumber(i.lost_qty) === 0 ? null : i.lost_qty,
       })),
     },
   ];

@@ -2,7 +2,7 @@
 // holds them all. Each answers what writeExcelWorkbook answers.
 import type { ApiClient } from '../../cloud/api';
 import { centred, count, date, label, money, or, text } from './columns';
-import type { ExcelRecord, ExcelSheetSpec } from './workbook';
+import { excelNumber, type ExcelRecord, type ExcelSheetSpec } from './workbook';
 import { exportDate, writeExcelWorkbook } from './write_excel_workbook';
 
 export const PO_STATUS_LABELS: Readonly<Record<string, string>> = {
@@ -121,12 +121,6 @@ export function exportIngredientsXlsx(
   return writeExcelWorkbook(`BahanBaku_${exportDate()}.xlsx`, sheets);
 }
 
-function amount(value: unknown): number {
-  if (typeof value === 'number') return value;
-  const n = Number.parseFloat(String(value));
-  return Number.isNaN(n) ? 0 : n;
-}
-
 /** One row per recipe line, the product named once above its lines with its cost of goods. */
 export function recipeRows(lines: readonly ExcelRecord[]): ExcelRecord[] {
   const groups = new Map<string, ExcelRecord[]>();
@@ -139,7 +133,7 @@ export function recipeRows(lines: readonly ExcelRecord[]): ExcelRecord[] {
   const rows: ExcelRecord[] = [];
   for (const [product, group] of groups) {
     const costs = group.map((l) => or(l.line_cost, or(l.cost, 0)));
-    const hpp = costs.reduce<number>((sum, c) => sum + amount(c), 0);
+    const hpp = costs.reduce<number>((sum, c) => sum + excelNumber(c), 0);
     group.forEach((line, i) => {
       rows.push({
         product: i === 0 ? product : '',
@@ -318,9 +312,10 @@ export async function exportSupplyChainXlsx(client: Pick<ApiClient, 'get'>): Pro
   const [suppliers, ingredients, orders, supplies, equipment] = await Promise.all(
     ['/suppliers', '/ingredients', '/purchase-orders', '/supplies', '/equipment'].map((p) => listOf(client, p)),
   );
-  const sheets: ExcelSheetSpec[] = [];
-  if (suppliers.length > 0)
-    sheets.push({
+  const sheet = (rows: ExcelRecord[], spec: Omit<ExcelSheetSpec, 'data'>): ExcelSheetSpec[] =>
+    rows.length > 0 ? [{ ...spec, data: rows }] : [];
+  const sheets: ExcelSheetSpec[] = [
+    ...sheet(suppliers, {
       name: 'Supplier',
       title: 'Data Supplier',
       showTotals: false,
@@ -332,10 +327,8 @@ export async function exportSupplyChainXlsx(client: Pick<ApiClient, 'get'>): Pro
         text('Alamat', 'address', 28),
         text('Termin', 'payment_terms', 12),
       ],
-      data: suppliers,
-    });
-  if (ingredients.length > 0)
-    sheets.push({
+    }),
+    ...sheet(ingredients, {
       name: 'Bahan Baku',
       title: 'Data Bahan Baku',
       columns: [
@@ -347,10 +340,8 @@ export async function exportSupplyChainXlsx(client: Pick<ApiClient, 'get'>): Pro
         money('Harga/Unit (Rp)', 'cost_per_unit', 16),
         text('Supplier', 'supplier_name', 18),
       ],
-      data: ingredients,
-    });
-  if (orders.length > 0)
-    sheets.push({
+    }),
+    ...sheet(withLabel(orders, 'status', PO_STATUS_LABELS), {
       name: 'Purchase Order',
       title: 'Daftar Purchase Order',
       columns: [
@@ -360,10 +351,8 @@ export async function exportSupplyChainXlsx(client: Pick<ApiClient, 'get'>): Pro
         date('Tgl Order', 'order_date', 14),
         money('Total (Rp)', 'total', 18),
       ],
-      data: withLabel(orders, 'status', PO_STATUS_LABELS),
-    });
-  if (supplies.length > 0)
-    sheets.push({
+    }),
+    ...sheet(withLabel(supplies, 'category', ANY_CATEGORY_LABELS), {
       name: 'Perlengkapan',
       title: 'Perlengkapan Operasional',
       columns: [
@@ -374,23 +363,24 @@ export async function exportSupplyChainXlsx(client: Pick<ApiClient, 'get'>): Pro
         money('Harga/Unit (Rp)', 'cost_per_unit', 16),
         text('Lokasi', 'location', 16),
       ],
-      data: withLabel(supplies, 'category', ANY_CATEGORY_LABELS),
-    });
-  if (equipment.length > 0)
-    sheets.push({
-      name: 'Peralatan',
-      title: 'Data Peralatan',
-      columns: [
-        text('Nama', 'name', 22),
-        centred('Kategori', 'category', 14),
-        centred('Kondisi', 'condition', 16),
-        text('Merek', 'brand', 14),
-        text('Lokasi', 'location', 16),
-        money('Harga Beli (Rp)', 'purchase_cost', 16),
-        date('Garansi', 'warranty_until', 14),
-      ],
-      data: withLabel(withLabel(equipment, 'category', ANY_CATEGORY_LABELS), 'condition', EQUIPMENT_CONDITION_LABELS),
-    });
+    }),
+    ...sheet(
+      withLabel(withLabel(equipment, 'category', ANY_CATEGORY_LABELS), 'condition', EQUIPMENT_CONDITION_LABELS),
+      {
+        name: 'Peralatan',
+        title: 'Data Peralatan',
+        columns: [
+          text('Nama', 'name', 22),
+          centred('Kategori', 'category', 14),
+          centred('Kondisi', 'condition', 16),
+          text('Merek', 'brand', 14),
+          text('Lokasi', 'location', 16),
+          money('Harga Beli (Rp)', 'purchase_cost', 16),
+          date('Garansi', 'warranty_until', 14),
+        ],
+      },
+    ),
+  ];
   if (sheets.length === 0) return false;
   return writeExcelWorkbook(`SupplyChain_${exportDate()}.xlsx`, sheets);
 }

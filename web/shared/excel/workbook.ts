@@ -99,14 +99,17 @@ function isNumeric(column: ExcelColumn): boolean {
   return column.fmt === 'currency' || column.fmt === 'number';
 }
 
+/** A number as it stands, any other value by its decimal parse; 0 when that fails. */
+export function excelNumber(value: unknown): number {
+  if (typeof value === 'number') return value;
+  const parsed = Number.parseFloat(String(value));
+  return Number.isNaN(parsed) ? 0 : parsed;
+}
+
 /** What a record's field puts in its cell: amounts and counts as numbers, dates as text. */
 export function excelCellValue(column: ExcelColumn, value: unknown): string | number | null {
   if (isEmpty(value)) return null;
-  if (isNumeric(column)) {
-    if (typeof value === 'number') return value;
-    const parsed = Number.parseFloat(String(value));
-    return Number.isNaN(parsed) ? 0 : parsed;
-  }
+  if (isNumeric(column)) return excelNumber(value);
   if (column.fmt === 'date') return formatExcelDate(value);
   return String(value);
 }
