@@ -3,6 +3,7 @@
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
 #include "api/change_feed.hpp"
+#include "api/paging.hpp"
 #include "cashier/cashier_tables.hpp"
 #include "cashier/routes.hpp"
 #include "core/time_text.hpp"
@@ -14,24 +15,35 @@ constexpr std::array<std::string_view, 5> STATUSES{"available", "occupied", "res
                                                    "inactive"};
 
 Outcome list(Services& s, Exchange& ex, const Principal& p) {
+    // An outlet's floor fits one page: without paging the whole floor comes back.
+    auto paging = parse_paging(ex, MAX_PER_PAGE);
+    if (!paging) return std::unexpected(paging.error());
     auto scope = outlet_scope(s, ex, p, ScopeRule{true, false});
     if (!scope) return std::unexpected(scope.error());
-    std::string sql = select_columns(fnb_tables_table()) + " WHERE org_id = ? AND outlet_id = ?";
+    std::string where = " WHERE org_id = ? AND outlet_id = ?";
     SqlArgs args{p.org_id, *scope->outlet_id};
     const std::string status = ex.query_value("status").value_or("");
     // "for_order": free tables with no order on them.
     if (status == "for_order") {
-        sql += " AND status = 'available' AND current_transaction_id IS NULL";
+        where += " AND status = 'available' AND current_transaction_id IS NULL";
     } else if (!status.empty()) {
-        sql += " AND status = ?";
+        where += " AND status = ?";
         args.emplace_back(status);
     }
     if (const auto active = ex.query_value("is_active"); active && !active->empty()) {
-        sql += " AND is_active = ?";
+        where += " AND is_active = ?";
         args.emplace_back(*active == "true" || *active == "1" ? 1 : 0);
     }
     return s.store.read([&](Db& db) -> Outcome {
-        auto rows = db.all(sql + " ORDER BY CAST(table_number AS INTEGER), table_number", args);
+        auto total = db.one("SELECT COUNT(*) FROM fnb_tables" + where, args);
+        if (!total || !*total) return internal(total ? "count not readable" : total.error());
+        SqlArgs page_args = args;
+        page_args.emplace_back(paging->per_page);
+        page_args.emplace_back(paging->offset());
+        auto rows = db.all(select_columns(fnb_tables_table()) + where +
+                               " ORDER BY CAST(table_number AS INTEGER), table_number, id LIMIT ? "
+                               "OFFSET ?",
+                           page_args);
         if (!rows) return internal(rows.error());
         json data = json::array();
         for (const auto& r : *rows) {
@@ -40,7 +52,7 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
             if (t["merged_with"].is_discarded()) t["merged_with"] = json::array();
             data.push_back(std::move(t));
         }
-        return Reply::of({{"data", data}, {"total", data.size()}});
+        return Reply::of(paged(std::move(data), (*total)->integer(0), *paging));
     });
 }
 
