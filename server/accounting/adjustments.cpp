@@ -78,7 +78,7 @@ json side_json(const Side& side) {
 }
 
 Outcome list_templates(Services& s, Exchange& ex, const Principal& p) {
-    if (auto scope = book_scope(s, ex, p, SCREEN); !scope) return std::unexpected(scope.error());
+    if (auto scope = book_scope(s, ex, p, {SCREEN}); !scope) return std::unexpected(scope.error());
     json data = json::array();
     for (const auto& t : TEMPLATES)
         data.push_back({{"key", t.key},
@@ -114,7 +114,7 @@ std::expected<std::string, HttpError> account_of(Db& db, const std::string& org_
 }
 
 Outcome create_adjustment(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return std::unexpected(scope.error());
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());

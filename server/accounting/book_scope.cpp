@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/menu_rules.hpp"
 #include "api/scope.hpp"
 #include "core/time_text.hpp"
 
@@ -21,27 +22,37 @@ bool BookScope::covers(const std::optional<std::string>& outlet) const {
 }
 
 std::expected<BookScope, HttpError> book_scope(Services& s, const Exchange& ex, const Principal& p,
-                                               std::string_view screen) {
-    (void)screen;
+                                               Screens screens) {
     auto scope = outlet_scope(s, ex, p, ScopeRule{false, false});
     if (!scope) return std::unexpected(scope.error());
     return s.store.read([&](Db& db) -> std::expected<BookScope, HttpError> {
+        bool allowed = false;
+        for (const auto screen : screens) {
+            auto ok = screen_allowed(db, p, screen);
+            if (!ok) return std::unexpected(ok.error());
+            allowed = allowed || *ok;
+        }
+        if (!allowed) return forbidden("Anda tidak punya akses ke halaman ini");
+        std::vector<std::string> ids;
+        if (scope->outlet_id) {
+            ids.push_back(*scope->outlet_id);
+        } else {
+            auto visible = visible_outlets(db, p);
+            if (!visible) return std::unexpected(visible.error());
+            ids = std::move(*visible);
+        }
         BookScope out;
         out.selected = scope->outlet_id;
-        std::string sql = "SELECT id, name, timezone FROM outlets WHERE org_id = ?";
-        SqlArgs args{p.org_id};
-        if (scope->outlet_id) {
-            sql += " AND id = ?";
-            args.emplace_back(*scope->outlet_id);
-        } else if (!can_view_all_outlets(p)) {
-            sql += " AND id IN (SELECT outlet_id FROM user_outlets WHERE user_id = ?)";
-            args.emplace_back(p.user_id);
+        for (const auto& id : ids) {
+            auto row = db.one("SELECT name, timezone FROM outlets WHERE id = ? AND org_id = ?",
+                              {id, p.org_id});
+            if (!row) return internal(row.error());
+            if (*row) out.places.push_back({id, (*row)->text(0), (*row)->text(1)});
         }
-        auto rows = db.all(sql + " ORDER BY name, id", args);
-        if (!rows) return internal(rows.error());
-        for (const auto& r : *rows) out.places.push_back({r.text(0), r.text(1), r.text(2)});
         out.zone = scope->outlet_id && !out.places.empty() ? out.places.front().timezone
                                                            : std::string(DEFAULT_TIMEZONE);
+        // The organisation's own entries (capital, adjustments made outside any outlet) belong
+        // to the all-outlets view of users who may view all outlets.
         if (!scope->outlet_id && can_view_all_outlets(p))
             out.places.push_back({"", "", std::string(DEFAULT_TIMEZONE)});
         return out;

@@ -4,6 +4,7 @@
 // only for users who may view all outlets. Each place keeps its zone, so a day or a month is
 // counted where it happened.
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,12 @@ struct BookScope {
     bool covers(const std::optional<std::string>& outlet) const;
 };
 
-// The screen's menu rule first (403 otherwise), then the outlets.
+// The screens whose pages call an endpoint; a user any of them is open to may call it.
+using Screens = std::initializer_list<std::string_view>;
+
+// The menu rule of one of the screens first (403 otherwise), then the outlets.
 std::expected<BookScope, HttpError> book_scope(Services& s, const Exchange& ex, const Principal& p,
-                                               std::string_view screen);
+                                               Screens screens);
 
 // Inclusive first and last day ("YYYY-MM-DD"); "" leaves that end open.
 using DayRange = std::pair<std::string, std::string>;

@@ -29,7 +29,7 @@ bool is_cash(const std::string& code) {
 // What every read here starts with: the rule, the scope, and the sale journals brought up to
 // date, so that no completed sale is missing from a figure.
 std::expected<BookScope, HttpError> prepared(Services& s, const Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return scope;
     if (auto b = backfill_sales(s, p.org_id, scope->outlets()); !b)
         return std::unexpected(b.error());

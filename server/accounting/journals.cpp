@@ -30,7 +30,8 @@ std::optional<std::string_view> sort_column(std::string_view key) {
 }
 
 Outcome list_journals(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    // The dashboard counts the drafts through the list.
+    auto scope = book_scope(s, ex, p, {SCREEN, "accountingDashboard"});
     if (!scope) return std::unexpected(scope.error());
     auto paging = parse_paging(ex);
     if (!paging) return std::unexpected(paging.error());
@@ -94,7 +95,7 @@ Outcome list_journals(Services& s, Exchange& ex, const Principal& p) {
 }
 
 Outcome read_one(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return std::unexpected(scope.error());
     const std::string id = ex.params.at("id");
     return s.store.read([&](Db& db) -> Outcome {
@@ -116,7 +117,7 @@ std::expected<json, HttpError> read_back(Db& db, const std::string& org_id, cons
 }
 
 Outcome create_manual(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return std::unexpected(scope.error());
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -149,7 +150,7 @@ Outcome create_manual(Services& s, Exchange& ex, const Principal& p) {
 }
 
 Outcome post_one(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return std::unexpected(scope.error());
     const std::string id = ex.params.at("id");
     auto done = write_with_feed(
@@ -165,7 +166,7 @@ Outcome post_one(Services& s, Exchange& ex, const Principal& p) {
 }
 
 Outcome reverse_one(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return std::unexpected(scope.error());
     const std::string id = ex.params.at("id");
     auto done = write_with_feed(
@@ -188,7 +189,7 @@ Outcome reverse_one(Services& s, Exchange& ex, const Principal& p) {
 
 // A posted entry is never edited: it is reversed, and the right lines go in as a new entry.
 Outcome correct_one(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, SCREEN);
+    auto scope = book_scope(s, ex, p, {SCREEN});
     if (!scope) return std::unexpected(scope.error());
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -241,7 +242,7 @@ Outcome correct_one(Services& s, Exchange& ex, const Principal& p) {
 }
 
 Outcome backfill(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, "accountingDashboard");
+    auto scope = book_scope(s, ex, p, {"accountingDashboard"});
     if (!scope) return std::unexpected(scope.error());
     auto booked = backfill_sales(s, p.org_id, scope->outlets());
     if (!booked) return std::unexpected(booked.error());

@@ -132,7 +132,7 @@ std::expected<Booked, HttpError> book_journal(Db& db, ChangeFeed& feed, const st
                           {"credit", l.credit},
                           {"description", l.description.empty() ? json() : json(l.description)},
                           {"sort_order", i}};
-        if (auto r = write_row(db, lines_table(), row, org_id, std::nullopt, now); !r)
+        if (auto r = write_row(db, lines_table(), row, org_id, draft.outlet_id, now); !r)
             return internal(r.error());
         // Lines go to the devices that see their entry's outlet.
         if (auto f = feed.row(lines_table(), line_id, "insert", draft.outlet_id); !f)

@@ -31,7 +31,7 @@ std::expected<void, HttpError> ensure_chart(Services& s, const std::string& org_
 }
 
 Outcome list_accounts(Services& s, Exchange& ex, const Principal& p) {
-    if (auto scope = book_scope(s, ex, p, "generalLedger"); !scope)
+    if (auto scope = book_scope(s, ex, p, {"journals", "generalLedger", "chartOfAccounts"}); !scope)
         return std::unexpected(scope.error());
     if (auto r = ensure_chart(s, p.org_id); !r) return std::unexpected(r.error());
     return s.store.read([&](Db& db) -> Outcome {
@@ -45,7 +45,9 @@ Outcome list_accounts(Services& s, Exchange& ex, const Principal& p) {
 }
 
 Outcome general_ledger(Services& s, Exchange& ex, const Principal& p) {
-    auto scope = book_scope(s, ex, p, "generalLedger");
+    // The statements open the same ledger in their account drawer.
+    auto scope =
+        book_scope(s, ex, p, {"generalLedger", "incomeStatement", "balanceSheet", "trialBalance"});
     if (!scope) return std::unexpected(scope.error());
     const std::string code = trim(ex.query_value("account_code").value_or(""));
     if (code.empty()) return unprocessable("account_code wajib diisi");

@@ -1,7 +1,8 @@
 #pragma once
-// What the books need beside the devices' layout of their tables: one account code per
-// organisation, one journal per source key (a second post under it finds the first), entry
-// numbers unique per organisation, and the organisation's running entry number.
+// What the books need beside the devices' layout of their tables: a line's outlet (its entry's,
+// so that devices get the lines of the entries they see), one account code per organisation,
+// one journal per source key (a second post under it finds the first), entry numbers unique
+// per organisation, and the organisation's running entry number.
 #include <string_view>
 
 namespace quilby::server {
@@ -12,6 +13,7 @@ CREATE UNIQUE INDEX journal_entries_source ON journal_entries(org_id, source_typ
   WHERE source_id IS NOT NULL;
 CREATE UNIQUE INDEX journal_entries_number ON journal_entries(org_id, entry_number);
 CREATE INDEX journal_entries_date ON journal_entries(org_id, entry_date);
+ALTER TABLE journal_entry_lines ADD COLUMN outlet_id TEXT;
 CREATE INDEX journal_entry_lines_journal ON journal_entry_lines(journal_id);
 CREATE TABLE journal_sequences (
   org_id TEXT PRIMARY KEY,

@@ -1,6 +1,7 @@
 // The journal writer and the journal endpoints over real HTTP: what a body must hold, the
 // states an entry moves through, the list's filters, the adjusting templates, the outlet an
 // entry belongs to, and what reaches the devices.
+#include <functional>
 #include <future>
 
 #include "accounting/posting.hpp"
@@ -342,6 +343,72 @@ TEST_F(Journals, AdjustmentsFollowTheirTemplate) {
     EXPECT_FALSE(depreciation.body.contains("reversal"));
 }
 
+// Each endpoint is open to whom the menu shows a screen that calls it; an empty role with no
+// rights is shown the whole menu but opens none of them.
+TEST_F(Journals, EachEndpointFollowsTheMenuRuleOfTheScreensThatCallIt) {
+    const std::string cashier = srv.cashier_token();
+    const json me = srv.get("/api/v1/users/me", cashier).body;
+    const std::string cashier_id = me["id"];
+    const auto as = [&](const std::string& role, const std::string& permissions) {
+        srv.sql("UPDATE users SET role_name = ?, permissions = ? WHERE id = ?",
+                {{role, permissions, cashier_id}});
+    };
+    struct Call {
+        std::string name;
+        std::function<Answer(const std::string&)> send;
+    };
+    const Headers at_pusat{{"X-Outlet-ID", pusat}};
+    const std::vector<Call> calls = {
+        {"dashboard", [&](auto& t) { return srv.get("/api/v1/accounting/dashboard", t); }},
+        {"backfill",
+         [&](auto& t) {
+             return srv.post("/api/v1/accounting/backfill-journals", json::object(), t);
+         }},
+        {"journal list", [&](auto& t) { return srv.get("/api/v1/accounting/journals", t); }},
+        {"manual journal",
+         [&](auto& t) {
+             return srv.post("/api/v1/accounting/journals",
+                             {{"entry_date", "2029-03-01"},
+                              {"description", "Kas kecil"},
+                              {"lines", {line("1101", 5000, 0), line("3100", 0, 5000)}}},
+                             t, at_pusat);
+         }},
+        {"templates",
+         [&](auto& t) { return srv.get("/api/v1/accounting/adjustment-templates", t); }},
+        {"chart", [&](auto& t) { return srv.get("/api/v1/accounting/coa", t); }},
+        {"ledger",
+         [&](auto& t) {
+             return srv.get("/api/v1/accounting/reports/general-ledger?account_code=1101", t);
+         }},
+    };
+    struct Case {
+        std::string role, permissions;
+        std::set<std::string> open;
+    };
+    const std::set<std::string> all = {"dashboard", "backfill", "journal list", "manual journal",
+                                       "templates", "chart",    "ledger"};
+    const std::vector<Case> cases = {
+        {"Kasir", "[]", {}},
+        {"", "[]", {}},
+        {" MANAGER ", "[]", {"dashboard", "backfill", "journal list"}},
+        {"HR", "[]", all},
+        {"Kasir", R"(["finance.pl_view"])", all},
+        {"Kasir", R"(["finance.cashflow_view"])", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("role '" + c.role + "' with " + c.permissions);
+        as(c.role, c.permissions);
+        for (const auto& call : calls) {
+            const Answer r = call.send(cashier);
+            if (c.open.contains(call.name)) {
+                EXPECT_LT(r.status, 300) << call.name << ": " << r.raw;
+            } else {
+                EXPECT_EQ(r.status, 403) << call.name << ": " << r.raw;
+            }
+        }
+    }
+}
+
 TEST_F(Journals, WritesReachThePullAndTheSnapshotsOfTheDevicesThatSeeTheirOutlet) {
     const auto pull = [&](const std::string& token, const std::string& dev, int64_t since) {
         return srv.get("/api/v1/sync/pull?device_id=" + dev + "&since_hlc=" + std::to_string(since),
@@ -379,8 +446,10 @@ TEST_F(Journals, WritesReachThePullAndTheSnapshotsOfTheDevicesThatSeeTheirOutlet
     for (const auto& row : snapshot.body["data"]) in_snapshot.insert(row["id"]);
     EXPECT_TRUE(in_snapshot.contains(at_pusat));
     EXPECT_FALSE(in_snapshot.contains(at_utara));
-    const auto lines = srv.get("/api/v1/sync/snapshot/journal_entry_lines", owner).body["data"];
-    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(srv.get("/api/v1/sync/snapshot/journal_entry_lines", owner).body["data"].size(), 4u);
+    const auto lines = srv.get("/api/v1/sync/snapshot/journal_entry_lines", cashier).body["data"];
+    ASSERT_EQ(lines.size(), 2u) << "the lines of the entries the till sees";
+    for (const auto& l : lines) EXPECT_EQ(l["journal_id"], at_pusat);
     const auto chart = srv.get("/api/v1/sync/snapshot/chart_of_accounts", cashier).body["data"];
     EXPECT_GE(chart.size(), 30u);
 }
