@@ -202,8 +202,8 @@ export function JournalsPage() {
                 const shown = displayedStatus(entry);
                 return (
                   <TableRow key={entry.id} data-testid={`journal-${entry.id}`}>
-                    <TableCell className="font-mono text-xs">{entry.entry_number}</TableCell>
-                    <TableCell>{entry.entry_date}</TableCell>
+                    <TableCell className="font-mono text-xs whitespace-nowrap">{entry.entry_number}</TableCell>
+                    <TableCell className="whitespace-nowrap">{entry.entry_date}</TableCell>
                     <TableCell>{entry.description}</TableCell>
                     <TableCell>
                       <span className="inline-flex items-center gap-1">
@@ -218,8 +218,12 @@ export function JournalsPage() {
                     <TableCell>
                       <Badge variant={statusTone(shown)}>{shown}</Badge>
                     </TableCell>
-                    <TableCell numeric>{rupiah(entry.total_debit)}</TableCell>
-                    <TableCell numeric>{rupiah(entry.total_credit)}</TableCell>
+                    <TableCell numeric className="whitespace-nowrap">
+                      {rupiah(entry.total_debit)}
+                    </TableCell>
+                    <TableCell numeric className="whitespace-nowrap">
+                      {rupiah(entry.total_credit)}
+                    </TableCell>
                     <TableCell>
                       <span className="flex gap-2">
                         {entry.status === 'draft' && (
