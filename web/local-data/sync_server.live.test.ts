@@ -3,12 +3,12 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { api } from '../cloud/api';
 import { setApiBaseUrl } from '../cloud/base_url';
 import { useConnectivityStore } from '../cloud/connectivity';
 import { ORG_ID_KEY, OUTLET_KEY, REFRESH_KEY, TOKEN_KEY, USER_KEY } from '../cloud/session_keys';
-import { installBridge, type LocalStore, openLocalStore } from '../test/bridge';
+import { installBridge, installHost, type LocalStore, openLocalStore } from '../test/bridge';
 import { outletIds, realDelay, signIn, type SignedIn, syncServerMissing, testServer } from '../test/helpers';
 import { startServer } from '../test/server_process';
 import { needsSeeding, runSeeding } from './data_seeder';
@@ -18,6 +18,19 @@ import { pullChanges, pushChanges } from './sync_engine';
 import { syncGet } from './sync_api';
 import { useSyncStore } from './sync_store';
 import { writeTestSale } from '../test/local_rows';
+
+// What the engine asks of the server and of the store, in the order it happens.
+const events: string[] = [];
+vi.mock('./sync_api', async (original) => {
+  const real = await original<typeof import('./sync_api')>();
+  return {
+    ...real,
+    syncGet: (...args: Parameters<typeof real.syncGet>) => {
+      if (args[0] === '/sync/pull') events.push('pull request');
+      return real.syncGet(...args);
+    },
+  };
+});
 
 const missing = await syncServerMissing();
 if (missing) console.warn(`sync against the server skipped: ${missing}`);
@@ -189,7 +202,31 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
     expect(await unsynced()).toBe(0);
 
     await use(b);
+    events.length = 0;
+    installHost(async (cmd, args) => {
+      events.push(`${cmd} sent`);
+      try {
+        return await b.store.invokeRaw(cmd, args);
+      } finally {
+        events.push(`${cmd} done`);
+      }
+    });
     await pullChanges();
+    installBridge(b.store);
+    // Each page is one transaction, and the next page is asked for before it is written.
+    const pages = events.filter((e) => e === 'pull request').length;
+    expect(pages).toBeGreaterThanOrEqual(2);
+    const writes = events.filter((e) => e.endsWith(' sent') && !e.startsWith('db_query'));
+    expect(writes).toEqual(Array(pages).fill('db_tx sent'));
+    let asked = 0;
+    let written = 0;
+    for (const e of events) {
+      if (e === 'pull request') asked += 1;
+      if (e === 'db_tx done') {
+        written += 1;
+        expect(asked).toBeGreaterThanOrEqual(Math.min(written + 1, pages));
+      }
+    }
     const ids = sales.map((s) => s.id);
     const marks = ids.map(() => '?').join(', ');
     expect(await count(`SELECT COUNT(*) FROM transactions WHERE id IN (${marks})`, ids)).toBe(130);
