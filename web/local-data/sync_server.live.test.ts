@@ -11,7 +11,8 @@ import { ORG_ID_KEY, OUTLET_KEY, REFRESH_KEY, TOKEN_KEY, USER_KEY } from '../clo
 import { installBridge, installHost, type LocalStore, openLocalStore } from '../test/bridge';
 import { outletIds, realDelay, signIn, type SignedIn, syncServerMissing, testServer } from '../test/helpers';
 import { startServer } from '../test/server_process';
-import { needsSeeding, runSeeding } from './data_seeder';
+import { needsSeeding, registerDevice, runSeeding } from './data_seeder';
+import { storedDeviceId } from './device_id';
 import { initDeviceClock } from './device_clock';
 import { LocalDb } from './local_db';
 import { pullChanges, pushChanges } from './sync_engine';
@@ -190,6 +191,17 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
     expect(await unsynced()).toBe(0);
     expect(await serverStock(v1)).toBe(before - 1);
     expect([...(await serverSaleIds())].filter((id) => id === sale.id).length).toBe(1);
+  });
+
+  it('keeps the id of a newly registered device for the sale writers', async () => {
+    const c = await openLocalStore();
+    try {
+      expect(await storedDeviceId()).toBeNull();
+      const id = await registerDevice();
+      expect(await storedDeviceId()).toBe(id);
+    } finally {
+      await c.stop();
+    }
   });
 
   it('brings whole sales across pull pages that end inside one sale', async () => {
