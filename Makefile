@@ -1,6 +1,7 @@
 # The two commands a user needs: `make run` and `make test`. Both set up what is missing first.
 BUILD ?= build
-JOBS ?= $(shell nproc)
+# One compile job per free GiB, at most one per processor: the server's Beast files take about a GiB each.
+JOBS ?= $(shell awk -v n=$$(nproc) '/^MemAvailable/ {j = int($$2 / 1048576); if (j < 1) j = 1; print (j < n ? j : n)}' /proc/meminfo)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: setup build run test test-native test-web test-e2e bench clean

@@ -7,6 +7,7 @@
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
+#include "sales/sale_access.hpp"
 
 namespace quilby::server {
 namespace {
@@ -18,6 +19,8 @@ Outcome send_receipt(Services& s, Exchange& ex, const Principal& p) {
     if (!txn_id) return std::unexpected(txn_id.error());
     const std::string now = iso_utc(s.now());
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        // The caller may send the receipt of a sale of an outlet they work in only.
+        if (auto sale = load_sale_for(db, p, *txn_id); !sale) return std::unexpected(sale.error());
         auto t = db.one(
             "SELECT t.outlet_id, t.customer_id, t.transaction_number, t.total, o.name FROM "
             "transactions t JOIN outlets o ON o.id = t.outlet_id WHERE t.id = ? AND t.org_id = ?",

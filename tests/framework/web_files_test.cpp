@@ -72,7 +72,7 @@ TEST(EmbeddedWebFiles, IdenticalFilesShareOneBlob) {
     const EmbeddedWebFile* logo = nullptr;
     for (const auto& f : EMBEDDED_WEB_FILES) {
         if (f.path == "/favicon.png") favicon = &f;
-        if (f.path.starts_with("/assets/logo-icon-")) logo = &f;
+        if (f.path.starts_with("/assets/logo_icon-")) logo = &f;
     }
     ASSERT_NE(favicon, nullptr);
     ASSERT_NE(logo, nullptr);

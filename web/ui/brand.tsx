@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { invoke, isDesktopHost } from '../host';
-import logoIcon from './assets/logo-icon.png';
+import logoIcon from './assets/logo_icon.png';
 
 /** The version the host reports, inside the desktop host only. */
 export function useHostVersion(): string | null {

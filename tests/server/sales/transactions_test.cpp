@@ -95,6 +95,7 @@ TEST_F(TransactionList, EverySaleRouteKeepsToTheCallersOrganisationAndOutlets) {
          {{"transaction_id", id}, {"method", "cash"}, {"amount", 1000}},
          404},
         {bhttp::verb::post, "/transactions/" + id + "/void", {{"reason", "salah input"}}, 404},
+        {bhttp::verb::post, "/whatsapp/send/receipt", {{"transaction_id", id}}, 404},
         {bhttp::verb::post, "/transactions/" + id + "/refund", {{"reason", "salah input"}}, 404},
         {bhttp::verb::post,
          "/transactions/" + id + "/complimentary",

@@ -6,7 +6,7 @@ import { SyncStatusWidget } from '../../local-data/sync_status';
 import type { MenuBadge, MenuEntryDeclaration } from '../../shared/feature';
 import { useScreenStore } from '../../shared/screen_store';
 import { CompanyCodeReveal } from '../../sign-in';
-import logoIcon from '../../ui/assets/logo-icon.png';
+import logoIcon from '../../ui/assets/logo_icon.png';
 import { findMenuGroup, menuForUser, SIDEBAR_MENU } from '../menu';
 import { toggleFullscreen } from '../shell_effects';
 import { LAST_SLUG_KEY } from '../startup_sequence';
