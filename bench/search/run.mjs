@@ -80,7 +80,7 @@ const INSTALL = `
 async function timeKeystrokes(driver, products) {
   await driver.findElement(byText('button', 'Menu')).click();
   await driver.wait(until.elementLocated(posEntry), 20000).click();
-  await driver.wait(until.elementLocated(By.css('[data-testid="product-grid"]')), 60000);
+  await driver.wait(until.elementLocated(By.css('[data-testid="product-tile"]')), 60000);
   await driver.findElement(byText('button', 'Cari produk...')).click();
   const input = await driver.wait(until.elementLocated(By.css(SEARCH)), 10000);
   await driver.executeScript(INSTALL);
