@@ -63,3 +63,65 @@ export async function waitForSeeding(driver, timeoutMs = 60000) {
     return rows?.[0]?.value === 'true';
   }, timeoutMs, 'the first download did not finish');
 }
+
+/** A product tile of the cashier screen, by the product's name. */
+export const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
+
+/** Clicks once nothing lies over the element (toasts gather in the corner where the pay
+ *  buttons are, and stay a few seconds). */
+export async function clickWhenFree(driver, find, what) {
+  await driver.wait(
+    async () => {
+      try {
+        await (await find()).click();
+        return true;
+      } catch (e) {
+        if (['ElementClickInterceptedError', 'NoSuchElementError', 'StaleElementReferenceError'].includes(e.name)) return false;
+        throw e;
+      }
+    },
+    20000,
+    `${what} could not be clicked`,
+  );
+}
+
+/** From the shell to the cashier screen, with a shift opened on `openingCash`. */
+export async function openCashierShift(driver, openingCash) {
+  await driver.findElement(By.xpath('//nav[@aria-label="Menu utama"]//*[normalize-space(.)="Kasir (POS)"]')).click();
+  await driver.wait(until.elementLocated(By.css('[data-screen="pos"]')), 20000);
+  await driver.wait(until.elementLocated(byText('button', 'Buka Shift Sekarang')), 30000).click();
+  const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Buka Shift"]')), 10000);
+  await dialog.findElement(By.css('input')).sendKeys(String(openingCash));
+  await dialog.findElement(byTextIn('button', 'Buka Shift')).click();
+  await driver.wait(until.elementLocated(byText('span', 'Shift aktif')), 20000);
+  await driver.wait(async () => (await driver.findElements(By.css('[data-testid="shift-gate"]'))).length === 0, 10000, 'the gate stays over the screen after opening');
+}
+
+/** Puts the named products in the cart, one tap each, and makes it a takeaway. */
+export async function fillCart(driver, names) {
+  await driver.wait(until.elementLocated(tile(names[0])), 30000);
+  for (const name of names) await driver.findElement(tile(name)).click();
+  await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === names.length, 10000, 'the cart does not show the lines');
+  const takeaway = await driver.findElements(byText('button', 'Takeaway'));
+  if (takeaway.length > 0) await takeaway[0].click();
+}
+
+/** Signs in from whichever sign-in screen shows: with a PIN under an organisation code, or with
+ *  e-mail and password. A remembered code opens on its PIN pad; its button goes back to the code. */
+export async function signInAs(driver, who) {
+  await driver.wait(until.elementLocated(By.xpath('//h1[normalize-space(.)="Masuk dengan PIN" or normalize-space(.)="Masukkan PIN"]')), 30000);
+  const pad = await driver.findElements(byText('h1', 'Masukkan PIN'));
+  if (pad.length > 0) await driver.findElement(By.xpath('//h1[normalize-space(.)="Masukkan PIN"]/parent::div/preceding-sibling::button[1]')).click();
+  const code = await driver.wait(until.elementLocated(By.css('input[placeholder^="contoh"]')), 10000);
+  if (who.email) {
+    await driver.findElement(byText('button', 'Login dengan email')).click();
+    await driver.wait(until.elementLocated(By.css('input[type="email"]')), 10000).sendKeys(who.email);
+    await driver.findElement(By.css('input[type="password"]')).sendKeys(who.password);
+    await driver.findElement(byText('button', 'Masuk')).click();
+    return;
+  }
+  await code.clear();
+  await code.sendKeys(who.slug);
+  await driver.findElement(byText('button', 'Lanjut')).click();
+  for (const digit of who.pin) await driver.findElement(byText('button', digit)).click();
+}

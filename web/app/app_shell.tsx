@@ -33,6 +33,15 @@ function StartupOverlay() {
         total: seeding.totalSteps,
         error: seeding.error,
         clearError: () => seeding.setError(null),
+        // Every local row and the outbox stay; only the session ends.
+        ...(seeding.signOutOffered
+          ? {
+              signOut: () => {
+                seeding.setError(null);
+                useAuthStore.getState().logout();
+              },
+            }
+          : {}),
       }}
     />
   );

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { useSeedingStore } from '../local-data';
+import { UnsentChangesError, useSeedingStore } from '../local-data';
 import { useAuthStore } from '../cloud/auth_store';
 import { runStartupSequence, startupErrorText, stopSessionLoops } from './startup_sequence';
 
@@ -27,7 +27,11 @@ export function useStartupSequence(): StartupPhase {
       (error: unknown) => {
         if (!isCurrent()) return;
         console.error('Start-up failed:', error);
-        useSeedingStore.getState().setError(startupErrorText(error));
+        // Refused to wipe another organisation's unsent changes: the user signs out and back in
+        // to that organisation to send them.
+        useSeedingStore
+          .getState()
+          .setError(startupErrorText(error), { signOutOffered: error instanceof UnsentChangesError });
         // The interface is shown all the same, under the overlay.
         setState({ serial, phase: 'ready' });
       },

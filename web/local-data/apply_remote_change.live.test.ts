@@ -223,10 +223,21 @@ describe('applying pulled changes to the real store', () => {
 
     await applyRemoteChange(change('product_variants', { id: 'v1' }, H(7), 'delete'), flags);
     expect(await LocalDb.scalar("SELECT COUNT(*) FROM product_variants WHERE id = 'v1'")).toBe(0);
+    // A delete sent without data goes by its record id.
+    await insertRows('categories', [{ id: 'c-gone', org_id: 'org', name: 'Lama' }]);
+    await applyRemoteChange(
+      { ...change('categories', {}, H(7), 'delete'), record_id: 'c-gone', change_data: null },
+      flags,
+    );
+    expect(await LocalDb.scalar("SELECT COUNT(*) FROM categories WHERE id = 'c-gone'")).toBe(0);
     // Unknown tables and unreadable data are dropped without a statement.
     const before = store.calls;
     await applyRemoteChange(change('users', { id: 'x' }, H(8)), flags);
     await applyRemoteChange({ ...change('products', {}, H(9)), record_id: 'p1', change_data: '{broken' }, flags);
+    await applyRemoteChange(
+      { ...change('products', {}, H(9), 'delete'), record_id: 'p1', change_data: '{broken' },
+      flags,
+    );
     expect(store.calls).toBe(before);
   });
 
@@ -300,7 +311,8 @@ describe('a pull page written in one transaction', () => {
     change('products', { id: 'p1', org_id: 'org', name: 'Kopi', product_type: 'physical', is_active: 1 }, H(35)),
     change('transactions', serverSale('s1'), H(36), 'insert'),
     change('transactions', { id: 'gone' }, H(37), 'delete'),
-    change('transaction_items', { id: 'gone-line' }, H(38), 'delete'),
+    // Sent without its data: the record id is enough.
+    { ...change('transaction_items', { id: 'gone-line' }, H(38), 'delete'), change_data: null },
     change('transactions', serverSale('unsent', { total: 1 }), H(39)),
     change('transactions', serverSale('unsent', { total: 2 }), H(50)),
     change('transactions', serverSale('unsent', { total: 3 }), H(41)),

@@ -118,6 +118,16 @@ function recordOf(change: PulledChange): Record<string, ExactJson> | null {
   return data.id === undefined ? { ...data, id: change.record_id } : data;
 }
 
+function unreadableText(data: ExactJson): boolean {
+  if (typeof data !== 'string') return false;
+  try {
+    parseExact(data);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
 /** What one pulled change does to its table, before it becomes SQL. */
 type Write =
   { table: string; delete: true; id: string } | { table: string; delete: false; rule: Rule; values: SqlParam[] };
@@ -130,8 +140,11 @@ function writeOf(change: PulledChange, record: Record<string, ExactJson> | null,
     flags.catalogChanged = true;
     if (hlc > flags.highestCatalogClock) flags.highestCatalogClock = hlc;
   }
+  if (change.operation === 'delete') {
+    // The record id is all a delete needs, so one sent without data still deletes.
+    return unreadableText(change.change_data) ? null : { table, delete: true, id: change.record_id };
+  }
   if (record === null) return null;
-  if (change.operation === 'delete') return { table, delete: true, id: change.record_id };
 
   const synced = table as SyncedTable;
   const rule = RULES.get(synced);

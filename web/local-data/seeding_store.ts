@@ -7,8 +7,10 @@ export interface SeedingStore {
   currentStep: number;
   totalSteps: number;
   error: string | null;
+  /** The error is the organisation guard's refusal: signing out is the way on. */
+  signOutOffered: boolean;
   setProgress(currentTable: string, currentStep: number): void;
-  setError(error: string | null): void;
+  setError(error: string | null, options?: { signOutOffered?: boolean }): void;
 }
 
 export const useSeedingStore = create<SeedingStore>()((set) => ({
@@ -17,6 +19,7 @@ export const useSeedingStore = create<SeedingStore>()((set) => ({
   currentStep: 0,
   totalSteps: 0,
   error: null,
+  signOutOffered: false,
   setProgress: (currentTable, currentStep) => set({ currentTable, currentStep }),
-  setError: (error) => set({ error }),
+  setError: (error, options) => set({ error, signOutOffered: error !== null && options?.signOutOffered === true }),
 }));

@@ -1,4 +1,4 @@
-import { Copy, DatabaseZap, RefreshCw, TriangleAlert } from 'lucide-react';
+import { Copy, DatabaseZap, LogOut, RefreshCw, TriangleAlert } from 'lucide-react';
 
 export interface SeedingView {
   isSeeding: boolean;
@@ -8,6 +8,8 @@ export interface SeedingView {
   total: number;
   error: string | null;
   clearError: () => void;
+  /** Offered with the error when leaving the session is the way out of it. */
+  signOut?: () => void;
 }
 
 export function seedingPercent(step: number, total: number): number {
@@ -47,6 +49,16 @@ export function SeedingOverlay({ state }: { state: SeedingView }) {
                 <Copy size={14} />
                 Salin Error
               </button>
+              {state.signOut && (
+                <button
+                  type="button"
+                  onClick={state.signOut}
+                  className="inline-flex items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-2 text-sm font-medium"
+                >
+                  <LogOut size={14} />
+                  Keluar
+                </button>
+              )}
               <button
                 type="button"
                 onClick={() => {

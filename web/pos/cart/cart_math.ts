@@ -28,6 +28,11 @@ export interface CheckoutTotals {
   toPay: number;
 }
 
+/** What the tax is called on the checkout, its receipt and the transaction history. */
+export function taxLabelOf(taxConfig: TaxConfig | null): 'PPN' | 'Pajak' {
+  return taxConfig?.tax_type === 'ppn' ? 'PPN' : 'Pajak';
+}
+
 export function computeTotals(input: CheckoutTotalsInput): CheckoutTotals {
   const { subtotal, taxConfig, promoDiscount, pointsValue } = input;
   const rate = typeof taxConfig?.ppn_rate === 'number' ? taxConfig.ppn_rate : 0.1;
@@ -49,7 +54,7 @@ export function computeTotals(input: CheckoutTotalsInput): CheckoutTotals {
   return {
     subtotal,
     rate,
-    taxLabel: taxConfig?.tax_type === 'ppn' ? 'PPN' : 'Pajak',
+    taxLabel: taxLabelOf(taxConfig),
     inclusive,
     tax,
     gross,

@@ -11,6 +11,18 @@ export interface DiningTableChoice {
   merged_with?: unknown;
 }
 
+const LOCATIONS: Record<string, string> = { indoor: 'Indoor', outdoor: 'Outdoor', vip: 'VIP' };
+
+/** "Indoor", "Outdoor" or "VIP"; any other place is the terrace. */
+export function tableLocationLabel(location: string | null | undefined): string {
+  return LOCATIONS[String(location)] ?? 'Teras';
+}
+
+/** Where a table is and how many it seats, as the picker and the chosen table show it. */
+export function tablePlace(t: DiningTableChoice): string {
+  return `${tableLocationLabel(t.location)} · ${t.capacity ?? 0} kursi`;
+}
+
 export interface RunningLine {
   id: string;
   product_name: string;

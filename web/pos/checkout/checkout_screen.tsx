@@ -13,13 +13,13 @@ import { formatCurrency } from '../../ui/money_format';
 import { errorMessage, serverError } from '../api_errors';
 import { computeTotals, pointChoices } from '../cart/cart_math';
 import { foodServiceOn } from '../cart/fnb';
-import { type DiningTableChoice, loadOrderTables } from '../cart/kitchen_api';
+import { type DiningTableChoice, loadOrderTables, tablePlace } from '../cart/kitchen_api';
 import { CompDialog } from '../complimentary/comp_dialog';
 import { COMP_ROLES, markComplimentary } from '../complimentary/comp_api';
 import { freshGatewayMemory } from '../gateway/gateway_api';
 import { GatewayPanel } from '../gateway/gateway_panel';
 import { PromoPanel } from '../promotions/promo_panel';
-import { loadHeldSplitBill, removeHeldSplitBill } from '../split/held_bills';
+import { loadHeldSplitBill, removeHeldSplitBill, resumedTotals } from '../split/held_bills';
 import { splitOperations } from '../split/split_checkout';
 import { isGatewayMethod } from '../split/split_methods';
 import { SplitBillDialog, type SplitResume } from '../split/split_bill_dialog';
@@ -38,8 +38,6 @@ interface Props {
   onBack(): void;
   onComplete(): void;
 }
-
-const LOCATIONS: Record<string, string> = { indoor: 'Indoor', outdoor: 'Outdoor', vip: 'VIP' };
 
 function CustomerPicker({ customers, onPick }: { customers: PosCustomer[]; onPick(c: PosCustomer): void }) {
   const [q, setQ] = useState('');
@@ -126,8 +124,11 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
     const held = loadHeldSplitBill(txnId);
     memory.current.saleId = txnId;
     memory.current.newSale = true;
-    if (held) setSplitResume({ txnId, mode: held.mode, splits: held.splits });
-    else setSplitResume({ txnId, mode: 'equal', splits: [] });
+    if (held) {
+      memory.current.totals = resumedTotals(held, useTaxConfigStore.getState().config);
+      setPromos(held.promos ?? []);
+      setSplitResume({ txnId, mode: held.mode, splits: held.splits });
+    } else setSplitResume({ txnId, mode: 'equal', splits: [] });
     setSplitOpen(true);
   }, []);
 
@@ -136,6 +137,8 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
   }, [fnb, cart]);
 
   const dineIn = fnb && cart.orderType === 'dine_in';
+  // A table picked here is in the list; one handed over with the cart may not be.
+  const chosenTable = tables?.find((t) => t.id === cart.tableId) ?? null;
   useEffect(() => {
     if (!dineIn || cart.tableId) return;
     let live = true;
@@ -427,8 +430,16 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                 <div className="space-y-2">
                   <p className="text-xs font-semibold">Pilih Meja</p>
                   {cart.tableId ? (
-                    <div className="flex items-center justify-between rounded-lg bg-[var(--surface2)] px-2 py-1 text-sm">
-                      <span>Meja {cart.tableNumber}</span>
+                    <div
+                      className="flex items-center justify-between rounded-lg bg-[var(--surface2)] px-2 py-1 text-sm"
+                      data-testid="chosen-table"
+                    >
+                      <span>
+                        <span className="font-semibold">Meja {cart.tableNumber}</span>
+                        {chosenTable && (
+                          <span className="text-xs text-[var(--text3)]"> · {tablePlace(chosenTable)}</span>
+                        )}
+                      </span>
                       <button
                         type="button"
                         disabled={saleWritten}
@@ -452,7 +463,7 @@ export function CheckoutScreen({ customers, onBack, onComplete }: Props) {
                       <option value="">Pilih meja tersedia...</option>
                       {tables.map((t) => (
                         <option key={t.id} value={t.id}>
-                          {`Meja ${t.table_number} · ${LOCATIONS[String(t.location)] ?? 'Teras'} · ${t.capacity ?? 0} kursi${t.section ? ` · ${t.section}` : ''}${Array.isArray(t.merged_with) && t.merged_with.length > 0 ? ' · GABUNGAN' : ''}`}
+                          {`Meja ${t.table_number} · ${tablePlace(t)}${t.section ? ` · ${t.section}` : ''}${Array.isArray(t.merged_with) && t.merged_with.length > 0 ? ' · GABUNGAN' : ''}`}
                         </option>
                       ))}
                     </select>

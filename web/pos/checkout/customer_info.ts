@@ -1,5 +1,5 @@
 // What the checkout reads about a chosen customer: loyalty and credit.
-import { api } from '../../cloud/api';
+import { api, imageUrl } from '../../cloud/api';
 import { cacheRead, cacheWrite } from './config_cache';
 import type { CustomerCredit } from './counter_payments';
 
@@ -59,14 +59,17 @@ export async function loadCredit(customerId: string): Promise<CustomerCredit | n
   }
 }
 
+/** The shop's QRIS image, as an address an <img> can load: the service answers a path under
+ *  its own root, which inside the program would resolve against the program's own files. */
 export async function loadStaticQris(outletId: string | null): Promise<string | null> {
+  let path: string | null;
   try {
     const res = await api.get('/settings/qris-toko', outletId ? { outlet_id: outletId } : undefined);
     const b = (res.data ?? {}) as Record<string, unknown>;
-    const url = b.has_qris && typeof b.image_url === 'string' && b.image_url ? b.image_url : null;
-    void cacheWrite('pos_qris_toko', { image_url: url });
-    return url;
+    path = b.has_qris && typeof b.image_url === 'string' && b.image_url ? b.image_url : null;
+    void cacheWrite('pos_qris_toko', { image_url: path });
   } catch {
-    return cacheRead<{ image_url: string }>('pos_qris_toko').then((c) => c?.image_url ?? null);
+    path = (await cacheRead<{ image_url: string }>('pos_qris_toko'))?.image_url ?? null;
   }
+  return path ? imageUrl(path) : null;
 }

@@ -194,6 +194,9 @@ export async function payAtCounter(
 export interface FinishOptions {
   /** Credit sales: the payment terms of the invoice to make. */
   creditTerms?: string;
+  /** What the receipt shows when neither the service nor the local store has the sale (one
+   *  paid through the gateway is only on the service). */
+  receiptFallback?: ReceiptTransaction;
 }
 
 export interface FinishResult {
@@ -204,7 +207,11 @@ export interface FinishResult {
   invoiceNumber: string | null;
 }
 
-async function receiptTransaction(ctx: CheckoutContext, id: string): Promise<ReceiptTransaction> {
+async function receiptTransaction(
+  ctx: CheckoutContext,
+  id: string,
+  fallback?: ReceiptTransaction,
+): Promise<ReceiptTransaction> {
   let txn: ReceiptTransaction | null = null;
   if (ctx.connected) {
     try {
@@ -216,6 +223,7 @@ async function receiptTransaction(ctx: CheckoutContext, id: string): Promise<Rec
     }
   }
   txn ??= (await LocalReads.getTransaction(id)) as unknown as ReceiptTransaction | null;
+  txn ??= fallback ?? null;
   if (!txn) throw new Error('receipt transaction missing');
   // The local row knows ids only; the names come from the session and the checkout.
   return {
@@ -285,7 +293,7 @@ export async function finishPayment(
     options.creditTerms !== undefined ? await makeInvoice(id, options.creditTerms, connected, notify) : null;
 
   try {
-    const receipt = await receiptTransaction(ctx, id);
+    const receipt = await receiptTransaction(ctx, id, options.receiptFallback);
     if (connected && ctx.promos.length > 0) {
       await quiet(() =>
         api.post('/promotions/record-usage', { transaction_id: id, customer_id: cart.customerId, promos: ctx.promos }),

@@ -3,6 +3,7 @@ import { CheckCircle2, Printer } from 'lucide-react';
 import { formatCurrency } from '../../ui/money_format';
 import type { CheckoutTotals } from '../cart/cart_math';
 import { loadReceiptTemplate, printerWidth, printReceiptText } from '../receipt/print_receipt';
+import { splitChangeTotal } from '../receipt/receipt_figures';
 import { buildReceiptText } from '../receipt/receipt_layout';
 import type { AppliedPromo, ReceiptPayment, SplitPaymentLine } from '../receipt/receipt_types';
 import { ReceiptView } from '../receipt/receipt_view';
@@ -21,6 +22,8 @@ export interface PaidSale {
   splits?: SplitPaymentLine[];
 }
 
+const isSplit = (paid: PaidSale) => (paid.splits?.length ?? 0) > 0;
+
 export function receiptPayment(paid: PaidSale): ReceiptPayment {
   const { totals, result } = paid;
   return {
@@ -33,7 +36,8 @@ export function receiptPayment(paid: PaidSale): ReceiptPayment {
     pointsBalance: result?.pointsBalance ?? 0,
     earnDescription: result?.earnDescription ?? '',
     method: paid.method,
-    cashReceived: paid.method === 'cash' ? paid.cashReceived : 0,
+    // A split bill lists its parts instead of one cash line.
+    cashReceived: paid.method === 'cash' && !isSplit(paid) ? paid.cashReceived : 0,
     amountCharged: totals.toPay,
     discountsInTransaction: paid.newSale,
     ...(paid.splits && paid.splits.length > 0 ? { splits: paid.splits } : {}),
@@ -43,7 +47,12 @@ export function receiptPayment(paid: PaidSale): ReceiptPayment {
 export function SuccessView({ paid, onNew }: { paid: PaidSale; onNew(): void }) {
   const [printing, setPrinting] = useState(false);
   const pay = receiptPayment(paid);
-  const change = paid.method === 'cash' ? paid.cashReceived - paid.totals.toPay : 0;
+  const splits = paid.splits ?? [];
+  const change = isSplit(paid)
+    ? splitChangeTotal(splits)
+    : paid.method === 'cash'
+      ? paid.cashReceived - paid.totals.toPay
+      : 0;
 
   const print = async () => {
     if (!paid.result || printing) return;
@@ -65,10 +74,8 @@ export function SuccessView({ paid, onNew }: { paid: PaidSale; onNew(): void }) 
       <CheckCircle2 size={56} className="text-[var(--success)]" />
       <h1 className="text-2xl font-bold">Pembayaran berhasil</h1>
       <div className="flex flex-wrap justify-center gap-2 text-sm">
-        {paid.splits && paid.splits.length > 0 && (
-          <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">
-            Split Bill · {paid.splits.length} pembayaran
-          </span>
+        {isSplit(paid) && (
+          <span className="rounded-full bg-[var(--bg-info)] px-3 py-1">Split Bill · {splits.length} pembayaran</span>
         )}
         {change > 0 && (
           <span className="rounded-full bg-[var(--bg-success)] px-3 py-1 font-semibold">

@@ -1,9 +1,20 @@
 // The gateway charge: its method names, the status poll's paths, and, against the real server,
-// each status set by the test control and a retry that reuses its server transaction.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+// each status set by the test control, a retry that reuses its server transaction, and what a
+// paid charge leaves behind in the cart and the local store.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { api } from '../../cloud/api';
+import { useAuthStore } from '../../cloud/auth_store';
+import { setApiBaseUrl } from '../../cloud/base_url';
+import type { User } from '../../cloud/entities';
 import { TOKEN_KEY, ORG_ID_KEY, OUTLET_KEY } from '../../cloud/session_keys';
-import { outletIds, signIn, testServer, until } from '../../test/helpers';
+import { LocalDb } from '../../local-data/local_db';
+import { useCartStore } from '../../shared/cart_store';
+import { type LocalStore, openLocalStore } from '../../test/bridge';
+import { freePort, outletIds, realDelay, signIn, testServer, until } from '../../test/helpers';
+import { computeTotals } from '../cart/cart_math';
+import { DRAFT_SAVE_DELAY_MS, restoreDraftCart, startDraftAutosave, stopDraftAutosave } from '../cart/draft_cart';
+import { type CheckoutContext, freshMemory, type Notifier } from '../checkout/sale_flow';
+import { serverSaleInput, settleGatewaySale } from './gateway_flow';
 import {
   checkCharge,
   checkoutChargeState,
@@ -140,5 +151,121 @@ describe('against the real server', () => {
     const charge = await createCharge({ outletId, txnId: retried, method: 'va_bca', amount: await totalOf(retried) });
     expect(charge.accountNumber).toBeTruthy();
     expect(charge.bankName).toBe('BCA');
+  });
+});
+
+// A paid charge from the checkout, with the cart saved in the real local store as the autosave
+// leaves it, against the real server and against one that cannot be reached.
+describe('a charge the customer paid', () => {
+  let store: LocalStore;
+  let outletId = '';
+  let variantId = '';
+  const errors: string[] = [];
+  const notify: Notifier = { error: (t) => void errors.push(t), success: () => undefined };
+
+  beforeAll(async () => {
+    const { apiBaseUrl } = testServer();
+    const cashier = await signIn(apiBaseUrl, 'cashier');
+    outletId = (await outletIds(apiBaseUrl, cashier.access_token))[0];
+    localStorage.setItem(TOKEN_KEY, cashier.access_token);
+    localStorage.setItem(ORG_ID_KEY, cashier.user.org_id);
+    localStorage.setItem(OUTLET_KEY, outletId);
+    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as {
+      data: { variant_id: string }[];
+    };
+    variantId = stock.data[0].variant_id;
+  });
+
+  beforeEach(async () => {
+    errors.length = 0;
+    store = await openLocalStore();
+    useAuthStore.setState({ user: { id: 'kasir-uji' } as User, outletId });
+    useCartStore.getState().clear();
+    startDraftAutosave();
+  });
+
+  afterEach(async () => {
+    stopDraftAutosave();
+    useCartStore.getState().clear();
+    setApiBaseUrl(testServer().apiBaseUrl);
+    await store.stop();
+  });
+
+  afterAll(() => localStorage.clear());
+
+  const savedCarts = async () => Number(await LocalDb.scalar('SELECT COUNT(*) FROM draft_carts'));
+
+  /** A cart of one line, saved by the autosave as the cashier built it. */
+  async function savedCart(): Promise<CheckoutContext> {
+    useCartStore.getState().addItem({
+      variantId,
+      productId: '',
+      categoryId: null,
+      name: 'Kopi',
+      variantName: '',
+      price: 0,
+    });
+    await realDelay(DRAFT_SAVE_DELAY_MS * 3);
+    expect(await savedCarts()).toBe(1);
+    const c = useCartStore.getState();
+    return {
+      orgId: null,
+      outletId,
+      outletCode: null,
+      userId: 'kasir-uji',
+      userName: 'Kasir Uji',
+      connected: true,
+      cart: { ...c, items: [...c.items] },
+      totals: computeTotals({
+        subtotal: 0,
+        taxConfig: null,
+        promoDiscount: 0,
+        pointsValue: 0,
+        pointsChosen: 0,
+        pointsBalance: 0,
+      }),
+      promos: [],
+    };
+  }
+
+  /** The cart is gone from the screen and from the store, and a restart has nothing to offer. */
+  async function cartGone(): Promise<void> {
+    expect(useCartStore.getState().items).toEqual([]);
+    await realDelay(DRAFT_SAVE_DELAY_MS * 3);
+    expect(await savedCarts()).toBe(0);
+    expect(await restoreDraftCart()).toBe(false);
+  }
+
+  it('empties the cart and deletes its saved copy once paid', async () => {
+    const ctx = await savedCart();
+    const gw = freshGatewayMemory();
+    const txnId = await ensureServerTransaction(serverSaleInput(ctx), gw);
+    const total = Number(((await api.get(`/transactions/${txnId}`)).data as { total: number }).total);
+    ctx.totals = { ...ctx.totals, toPay: total };
+    const charge = await createCharge({ outletId, txnId, method: 'qris', amount: total });
+    await api.post(`/test/gateway/${encodeURIComponent(charge.orderId)}/status`, { status: 'PAID' });
+
+    const result = await settleGatewaySale(ctx, freshMemory(), gw, charge, notify);
+
+    expect(errors).toEqual([]);
+    expect(result?.receipt.transaction_number).toBeTruthy();
+    expect(Number(result?.receipt.total)).toBe(total);
+    await cartGone();
+  });
+
+  it('still answers a receipt of the id and the amount when the record cannot be read back', async () => {
+    const ctx = await savedCart();
+    ctx.totals = { ...ctx.totals, subtotal: 40000, tax: 4000, toPay: 44000 };
+    const gw = { serverTxnId: 'trx-dibayar', itemsPosted: 1 };
+    const charge = { orderId: 'ord-1', method: 'qris', qrString: null, accountNumber: null, bankName: null };
+    setApiBaseUrl(`http://127.0.0.1:${await freePort()}/api/v1`);
+
+    const result = await settleGatewaySale(ctx, freshMemory(), gw, charge, notify);
+
+    expect(result?.receipt).toMatchObject({ id: 'trx-dibayar', subtotal: 40000, tax_amount: 4000, total: 44000 });
+    // The money was taken: the cashier is told what to reconcile by hand.
+    expect(errors).toHaveLength(1);
+    expect(errors[0]).toMatch(/Order ID: ord-1/);
+    await cartGone();
   });
 });

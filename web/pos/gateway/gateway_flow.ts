@@ -1,7 +1,8 @@
 // A cart paid through the gateway from the checkout: the server transaction, the charge, and,
 // once paid, the same follow-ups as any other payment.
 import { api } from '../../cloud/api';
-import { cancelDraftSave } from '../cart/draft_cart';
+import { useCartStore } from '../../shared/cart_store';
+import { cancelDraftSave, deleteDraftCart } from '../cart/draft_cart';
 import { promptDialog } from '../../ui/dialog_host';
 import { errorMessage, serverError } from '../api_errors';
 import {
@@ -79,8 +80,9 @@ export function gatewayTxnId(ctx: CheckoutContext, gw: GatewayMemory): string | 
   return ctx.cart.draftTxnId ?? gw.serverTxnId;
 }
 
-/** The money is taken: complete and record it, then run the checkout's own follow-ups. When
- *  recording fails the cashier gets the order id to reconcile by hand. */
+/** The money is taken: complete and record it, empty the cart and its saved copy (a restart
+ *  must not offer a paid cart again), then run the checkout's own follow-ups. When recording
+ *  fails the cashier gets the order id to reconcile by hand. */
 export async function settleGatewaySale(
   ctx: CheckoutContext,
   memory: CheckoutMemory,
@@ -109,7 +111,15 @@ export async function settleGatewaySale(
   if (failure) notify.error(reconcileText(failure, charge.orderId), 12000);
   Object.assign(memory, { saleId: txnId, newSale: false, paid: true, totals: ctx.totals });
   cancelDraftSave();
-  return finishPayment(ctx, memory, {}, notify);
+  useCartStore.getState().clear();
+  await deleteDraftCart();
+  const { subtotal, tax, toPay } = ctx.totals;
+  return finishPayment(
+    ctx,
+    memory,
+    { receiptFallback: { id: txnId, subtotal, tax_amount: tax, total: toPay } },
+    notify,
+  );
 }
 
 /** An ended charge voids its server transaction; the next attempt starts a fresh one. */

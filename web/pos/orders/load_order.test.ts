@@ -43,7 +43,7 @@ describe('loading a pending order', () => {
     ]);
   });
 
-  it('resumes a held bill with its lines as held', () => {
+  it('resumes a held bill with its lines as held, for the customer whose points it used', () => {
     loadHeldBill({
       txnId: 't9',
       outletId: 'o1',
@@ -53,7 +53,8 @@ describe('loading a pending order', () => {
       total: 3000,
       subtotal: 3000,
       tableNumber: '2',
-      customerName: '',
+      customerId: 'c7',
+      customerName: 'Budi',
       mode: 'amount',
       splits: [],
       cartItems: [
@@ -63,5 +64,6 @@ describe('loading a pending order', () => {
     const cart = useCartStore.getState();
     expect(cart.items.map((l) => l.qty)).toEqual([1.5]);
     expect([cart.splitResumeTxnId, cart.tableNumber, cart.autoPayment]).toEqual(['t9', '2', true]);
+    expect([cart.customerId, cart.customerName]).toEqual(['c7', 'Budi']);
   });
 });

@@ -61,6 +61,8 @@ export function loadHeldBill(bill: HeldSplitBill): void {
   cart.clear();
   fillLines(bill.cartItems);
   cart.setTable(bill.tableNumber ?? '');
+  // The points taken off the bill are redeemed for this customer once it is finished.
+  if (bill.customerId) cart.setCustomer(bill.customerId, bill.customerName ?? '');
   cart.setSplitResumeTxnId(bill.txnId);
   cart.setAutoPayment(true);
 }

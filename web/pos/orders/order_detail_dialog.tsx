@@ -2,7 +2,9 @@
 // that change it.
 import { useState } from 'react';
 import toast from 'react-hot-toast';
+import { useTaxConfigStore } from '../../shared/tax_config_store';
 import { formatCurrency } from '../../ui/money_format';
+import { taxLabelOf } from '../cart/cart_math';
 import { CompDialog } from '../complimentary/comp_dialog';
 import { markComplimentary } from '../complimentary/comp_api';
 import type { ReceiptTransaction } from '../receipt/receipt_types';
@@ -47,6 +49,7 @@ export function OrderDetailDialog({
   const number = txn.transaction_number ?? txn.id.slice(0, 8);
   const isComp = txn.is_complimentary === true || txn.is_complimentary === 1;
   const label = (m: string) => (m in PLATFORMS ? PLATFORMS[m].label : paymentLabel(m));
+  const taxLabel = taxLabelOf(useTaxConfigStore((s) => s.config));
 
   if (receipt) {
     const cash = payments.find((p) => p.method === 'cash');
@@ -61,7 +64,7 @@ export function OrderDetailDialog({
           <div id="order-receipt">
             <ReceiptView
               txn={txn as unknown as ReceiptTransaction}
-              pay={{ cashReceived: cash?.received_amount ?? null }}
+              pay={{ cashReceived: cash?.received_amount ?? null, taxLabel }}
             />
           </div>
           <div className="flex justify-end gap-2">
@@ -175,7 +178,7 @@ export function OrderDetailDialog({
           </div>
           {(txn.tax_amount ?? 0) > 0 && (
             <div className="flex justify-between">
-              <span>PPN</span>
+              <span>{taxLabel}</span>
               <span>{formatCurrency(txn.tax_amount ?? 0)}</span>
             </div>
           )}

@@ -7,6 +7,7 @@ import { api } from '../../cloud/api';
 import { setApiBaseUrl } from '../../cloud/base_url';
 import { ORG_ID_KEY, OUTLET_KEY, TOKEN_KEY } from '../../cloud/session_keys';
 import { useAuthStore } from '../../cloud/auth_store';
+import { useTaxConfigStore } from '../../shared/tax_config_store';
 import { outletIds, signIn, type SignedIn, testServer } from '../../test/helpers';
 import { type RunningServer, startServer } from '../../test/server_process';
 import { OrdersPage } from './orders_page';
@@ -100,6 +101,22 @@ describe('the orders page', () => {
     fireEvent.click(within(panel).getByRole('button', { name: 'Refund' }));
     await screen.findByText('Refund berhasil');
     expect(await statusOf(id)).toBe('refunded');
+  });
+
+  it.each([
+    [{ tax_type: 'pb1', ppn_rate: 0.1 }, 'Pajak'],
+    [{ tax_type: 'ppn', ppn_rate: 0.11 }, 'PPN'],
+  ])('names the tax of %j as the receipt does: %s', async (config, label) => {
+    useTaxConfigStore.getState().setConfig(config);
+    const id = await cashSale();
+    await openDetail(id);
+    const detail = await screen.findByRole('dialog', { name: 'Detail Transaksi' });
+    const taxRow = (root: HTMLElement) =>
+      within(root).getByText(/^(PPN|Pajak)$/, { selector: 'span' }).parentElement?.textContent;
+    expect(taxRow(detail)).toMatch(new RegExp(`^${label}Rp`));
+    fireEvent.click(within(detail).getByText('Lihat Struk'));
+    const receipt = await screen.findByTestId('receipt-view');
+    expect(taxRow(receipt)).toMatch(new RegExp(`^${label}Rp`));
   });
 
   it('voids after a remote approval given for this sale', async () => {

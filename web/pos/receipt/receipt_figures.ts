@@ -1,6 +1,6 @@
 // The money figures a receipt shows, shared by the printed text and the preview, so both say
 // the same: TOTAL is what was charged and each discount appears once.
-import type { ReceiptPayment, ReceiptTransaction } from './receipt_types';
+import type { ReceiptPayment, ReceiptTransaction, SplitPaymentLine } from './receipt_types';
 import { baseMethodId } from '../split/split_methods';
 
 export function num(value: unknown): number {
@@ -56,6 +56,20 @@ export function receiptFigures(txn: ReceiptTransaction, pay: ReceiptPayment = {}
     cashReceived,
     change: cashReceived > 0 ? Math.max(0, cashReceived - total) : 0,
   };
+}
+
+/** A split part's line: a cash part shows the cash handed over. */
+export function splitShown(part: SplitPaymentLine): number {
+  return part.method === 'cash' && num(part.cashReceived) > 0 ? num(part.cashReceived) : part.amount;
+}
+
+export function splitChangeTotal(parts: readonly SplitPaymentLine[]): number {
+  return parts.reduce((sum, part) => sum + num(part.changeAmount), 0);
+}
+
+/** The receipt's number; a sale whose record could not be read back shows its id instead. */
+export function receiptNumber(txn: ReceiptTransaction): string {
+  return txn.transaction_number || txn.id || '';
 }
 
 const METHOD_LABELS: Record<string, string> = {

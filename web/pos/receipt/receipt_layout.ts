@@ -1,6 +1,15 @@
 // The receipt as plain text of a fixed width (48 characters on 80 mm paper, 32 on 58 mm).
 import { formatCurrency, formatNumber } from '../../ui/money_format';
-import { methodLabel, num, orderTypeLabel, receiptDate, receiptFigures } from './receipt_figures';
+import {
+  methodLabel,
+  num,
+  orderTypeLabel,
+  receiptDate,
+  receiptFigures,
+  receiptNumber,
+  splitChangeTotal,
+  splitShown,
+} from './receipt_figures';
 import type { ReceiptPayment, ReceiptTemplate, ReceiptTransaction } from './receipt_types';
 
 export const DEFAULT_STORE_NAME = 'Quilby';
@@ -45,7 +54,7 @@ export function buildReceiptText(
   if (template?.header_text) lines.push(L.center(template.header_text));
   lines.push('', L.single);
 
-  lines.push(L.pad('No.', txn.transaction_number ?? ''));
+  lines.push(L.pad('No.', receiptNumber(txn)));
   lines.push(L.pad('Tanggal', receiptDate(txn)));
   if (txn.user_name) lines.push(L.pad('Kasir', txn.user_name));
   if (txn.order_type) {
@@ -71,12 +80,8 @@ export function buildReceiptText(
   const label = methodLabel(pay.method);
   if (pay.splits && pay.splits.length > 0) {
     lines.push(L.center('— SPLIT BILL —'));
-    let change = 0;
-    for (const s of pay.splits) {
-      const shown = s.method === 'cash' && num(s.cashReceived) > 0 ? num(s.cashReceived) : s.amount;
-      lines.push(L.pad(`Split ${s.index} · ${methodLabel(s.method)}`, money(shown)));
-      change += num(s.changeAmount);
-    }
+    for (const s of pay.splits) lines.push(L.pad(`Split ${s.index} · ${methodLabel(s.method)}`, money(splitShown(s))));
+    const change = splitChangeTotal(pay.splits);
     if (change > 0) lines.push(L.pad('Total Kembalian', money(change)));
   } else if ((pay.method ?? 'cash') === 'cash' && f.cashReceived > 0) {
     lines.push(L.pad(label, money(f.cashReceived)));

@@ -10,6 +10,7 @@ export interface ReceiptLine {
 }
 
 export interface ReceiptTransaction {
+  id?: string | null;
   transaction_number?: string | null;
   completed_at?: string | null;
   created_at?: string | null;

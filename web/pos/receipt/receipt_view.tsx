@@ -1,7 +1,16 @@
 import { useEffect, useState } from 'react';
 import { formatCurrency, formatNumber } from '../../ui/money_format';
 import { loadReceiptTemplate } from './print_receipt';
-import { num, orderTypeLabel, receiptDate, receiptFigures } from './receipt_figures';
+import {
+  methodLabel,
+  num,
+  orderTypeLabel,
+  receiptDate,
+  receiptFigures,
+  receiptNumber,
+  splitChangeTotal,
+  splitShown,
+} from './receipt_figures';
 import { DEFAULT_STORE_NAME } from './receipt_layout';
 import type { ReceiptPayment, ReceiptTemplate, ReceiptTransaction } from './receipt_types';
 
@@ -37,6 +46,8 @@ export function ReceiptView({
   }, [given]);
   const f = receiptFigures(txn, pay);
   const earned = num(pay.pointsEarned);
+  const splits = pay.splits ?? [];
+  const splitChange = splitChangeTotal(splits);
   return (
     <div className="mx-auto w-[320px] bg-white p-4 font-mono text-xs text-gray-900 shadow" data-testid="receipt-view">
       <div className="text-center">
@@ -46,7 +57,7 @@ export function ReceiptView({
         {template?.header_text && <p>{template.header_text}</p>}
       </div>
       <Rule />
-      <Row label="No." value={txn.transaction_number ?? ''} />
+      <Row label="No." value={receiptNumber(txn)} />
       <Row label="Tanggal" value={receiptDate(txn)} />
       {txn.order_type && (
         <Row
@@ -73,11 +84,25 @@ export function ReceiptView({
       )}
       <div className="my-1 border-t border-gray-400" />
       <Row label="TOTAL" value={formatCurrency(f.total)} bold />
-      {f.cashReceived > 0 && (
-        <>
-          <Row label="Tunai" value={formatCurrency(f.cashReceived)} />
-          {f.change > 0 && <Row label="Kembalian" value={formatCurrency(f.change)} />}
-        </>
+      {splits.length > 0 ? (
+        <div data-testid="receipt-splits">
+          <p className="text-center">— SPLIT BILL —</p>
+          {splits.map((part) => (
+            <Row
+              key={part.index}
+              label={`Split ${part.index} · ${methodLabel(part.method)}`}
+              value={formatCurrency(splitShown(part))}
+            />
+          ))}
+          {splitChange > 0 && <Row label="Total Kembalian" value={formatCurrency(splitChange)} />}
+        </div>
+      ) : (
+        f.cashReceived > 0 && (
+          <>
+            <Row label="Tunai" value={formatCurrency(f.cashReceived)} />
+            {f.change > 0 && <Row label="Kembalian" value={formatCurrency(f.change)} />}
+          </>
+        )
       )}
       {(pay.promos ?? []).map((p, i) => (
         <Row key={i} label={p.name} value={`-${formatCurrency(p.discount)}`} />

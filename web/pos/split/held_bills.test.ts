@@ -1,11 +1,13 @@
 // Held split bills in local storage: the round trip, the listing and its tidy-up.
 import { beforeEach, describe, expect, it } from 'vitest';
+import { computeTotals } from '../cart/cart_math';
 import {
   heldSplitBillProgress,
   type HeldSplitBill,
   listHeldSplitBills,
   loadHeldSplitBill,
   removeHeldSplitBill,
+  resumedTotals,
   saveHeldSplitBill,
 } from './held_bills';
 
@@ -78,5 +80,32 @@ describe('held split bills', () => {
       percent: 33,
     });
     expect(heldSplitBillProgress(bill('t1', 'o1', { total: 0 })).percent).toBe(0);
+  });
+});
+
+describe('a resumed bill', () => {
+  const ppn = { ppn_rate: 0.11, tax_type: 'ppn' };
+  // 81,081 + 11% is 90,000; 50 points of 100 took 5,000 off it.
+  const withPoints = computeTotals({
+    subtotal: 81081,
+    taxConfig: ppn,
+    promoDiscount: 0,
+    pointsValue: 100,
+    pointsChosen: 50,
+    pointsBalance: 120,
+  });
+  it.each<[string, Partial<HeldSplitBill>, Record<string, number>]>([
+    [
+      'keeps the figures it was held with',
+      { total: 85000, totals: withPoints },
+      { toPay: 85000, pointsUsed: 50, pointsDiscount: 5000 },
+    ],
+    [
+      'held before the figures were kept: still the amount it was held at',
+      { total: 85000 },
+      { toPay: 85000, subtotal: 81081, tax: 8919, pointsUsed: 0 },
+    ],
+  ])('%s', (_, over, expected) => {
+    expect(resumedTotals(bill('t1', 'o1', over), ppn)).toMatchObject(expected);
   });
 });

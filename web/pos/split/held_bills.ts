@@ -1,5 +1,8 @@
 // Part-paid split bills kept in the web view's local storage, to be continued later.
+import type { TaxConfig } from '../../cloud/entities';
 import type { CartItem } from '../../shared/cart_store';
+import { type CheckoutTotals, computeTotals } from '../cart/cart_math';
+import type { AppliedPromo } from '../receipt/receipt_types';
 import type { BillSplit, SplitMode } from './split_math';
 
 export interface HeldSplitBill {
@@ -17,6 +20,11 @@ export interface HeldSplitBill {
   splits: BillSplit[];
   createdAt?: string;
   updatedAt?: string;
+  /** What the checkout knew when the bill was held: the points and promotions behind `total`,
+   *  and whose points they were. Bills held by earlier versions lack them. */
+  totals?: CheckoutTotals;
+  customerId?: string | null;
+  promos?: AppliedPromo[];
 }
 
 interface IndexEntry {
@@ -115,4 +123,20 @@ export function heldSplitBillProgress(bill: HeldSplitBill): HeldProgress {
     remaining: Math.max(0, bill.total - paidAmount),
     percent: bill.total > 0 ? Math.round((paidAmount / bill.total) * 100) : 0,
   };
+}
+
+/** The figures a resumed bill is paid and printed with: always the amount it was held at, not
+ *  what the cart would cost without the points or promotions taken off it. */
+export function resumedTotals(bill: HeldSplitBill, taxConfig: TaxConfig | null): CheckoutTotals {
+  const base =
+    bill.totals ??
+    computeTotals({
+      subtotal: bill.subtotal,
+      taxConfig,
+      promoDiscount: 0,
+      pointsValue: 0,
+      pointsChosen: 0,
+      pointsBalance: 0,
+    });
+  return { ...base, toPay: bill.total };
 }

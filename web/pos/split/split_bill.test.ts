@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CartItem } from '../../shared/cart_store';
 import { gatewayIdFor, paymentLabel } from './split_methods';
+import { splitResults } from './split_operations';
 import {
   type BillSplit,
   changeAssignment,
@@ -54,6 +55,22 @@ describe('when a bill may finish', () => {
   ];
   it.each(table)('%s', (_, splits, total, mode, finishable) => {
     expect(splitFigures(splits, total, mode, []).finishable).toBe(finishable);
+  });
+});
+
+describe('the results of a finished bill', () => {
+  it('number the paid parts as the dialog does, past a part of 0 left unpaid', () => {
+    const parts: BillSplit[] = [
+      open(0),
+      { ...paid(60000), cashReceived: 70000, changeAmount: 10000 },
+      { ...paid(40000), method: 'qris', referenceId: 'ord-1' },
+    ];
+    const { results, received } = splitResults(parts);
+    expect(results.map((r) => [r.index, r.method, r.amount, r.cashReceived, r.changeAmount])).toEqual([
+      [2, 'cash', 60000, 70000, 10000],
+      [3, 'qris', 40000, 40000, 0],
+    ]);
+    expect(received).toBe(110000);
   });
 });
 

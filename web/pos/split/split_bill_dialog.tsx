@@ -221,7 +221,7 @@ export function SplitBillDialog({
     if (!f.finishable) return void toast.error('Masih ada split yang belum dibayar');
     setFinishing(true);
     try {
-      const { results, received } = splitResults(splits.filter((p) => p.status === 'paid'));
+      const { results, received } = splitResults(splits);
       await ops.allPaid(results, received, txnRef.current, splits);
     } catch (e) {
       toast.error(errorMessage(e) ?? 'Gagal menyelesaikan');

@@ -154,6 +154,9 @@ export function splitOperations(h: SplitCheckoutHooks): SplitOperations {
         customerName: ctx.cart.customerName,
         mode,
         splits,
+        totals: ctx.totals,
+        customerId: ctx.cart.customerId,
+        promos: ctx.promos,
         ...(earlier?.createdAt ? { createdAt: earlier.createdAt } : {}),
       });
       toast.success('Pembayaran ditahan. Lanjutkan dari Riwayat Pesanan kapan saja.', { duration: 4000 });

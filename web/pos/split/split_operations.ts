@@ -34,16 +34,24 @@ export interface SplitOperations {
   voidTransaction(transactionId: string): Promise<void>;
 }
 
+/** The paid parts, each numbered as the dialog numbers it (a part of 0 left unpaid keeps its
+ *  place, so the receipt and the dialog agree). */
 export function splitResults(splits: BillSplit[]): { results: SplitResult[]; received: number } {
-  const results = splits.map((p, i) => ({
-    index: i + 1,
-    amount: p.amount,
-    method: p.method ?? 'cash',
-    cashReceived: p.cashReceived ?? p.amount,
-    changeAmount: p.changeAmount ?? 0,
-    ...(p.approvalCode ? { approvalCode: p.approvalCode } : {}),
-    ...(p.cardLast4 ? { cardLast4: p.cardLast4 } : {}),
-    ...(p.referenceId ? { referenceId: p.referenceId } : {}),
-  }));
-  return { results, received: splits.reduce((s, p) => s + (p.cashReceived ?? p.amount), 0) };
+  const results = splits.flatMap((p, i) =>
+    p.status === 'paid'
+      ? [
+          {
+            index: i + 1,
+            amount: p.amount,
+            method: p.method ?? 'cash',
+            cashReceived: p.cashReceived ?? p.amount,
+            changeAmount: p.changeAmount ?? 0,
+            ...(p.approvalCode ? { approvalCode: p.approvalCode } : {}),
+            ...(p.cardLast4 ? { cardLast4: p.cardLast4 } : {}),
+            ...(p.referenceId ? { referenceId: p.referenceId } : {}),
+          },
+        ]
+      : [],
+  );
+  return { results, received: results.reduce((s, r) => s + r.cashReceived, 0) };
 }
