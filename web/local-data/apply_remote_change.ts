@@ -170,46 +170,66 @@ export interface ForeignKey {
   parentColumn: string;
 }
 
-/** One statement writing `rows` of `table` in order. With `parents`, a row whose parent is
+/** The statements writing `rows` of `table` in order. With `parents`, a row whose parent is
  *  missing is left out instead of failing the statement. */
-function writeStatement(table: string, rule: Rule, rows: readonly SqlParam[][], parents: readonly ForeignKey[] = []) {
+function writeStatements(
+  table: string,
+  rule: Rule,
+  rows: readonly SqlParam[][],
+  parents: readonly ForeignKey[] = [],
+): Statement[] {
+  const column = (name: string) => `v.column${rule.columns.indexOf(name) + 1}`;
   const names = rule.columns.join(', ');
   const marks = `(${rule.columns.map(() => '?').join(', ')})`;
-  const values = `VALUES ${rows.map(() => marks).join(', ')}`;
-  const present = parents.map((key) => {
-    const column = `column${rule.columns.indexOf(key.column) + 1}`;
-    return `(${column} IS NULL OR EXISTS (SELECT 1 FROM ${key.parent} WHERE ${key.parent}.${key.parentColumn} = ${column}))`;
-  });
-  // A bare VALUES source keeps the ON CONFLICT clause below unambiguous.
-  const source = present.length > 0 ? `SELECT * FROM (${values}) WHERE ${present.join(' AND ')}` : values;
+  const values = `(VALUES ${rows.map(() => marks).join(', ')}) AS v`;
+  const present = parents.map(
+    (key) =>
+      `(${column(key.column)} IS NULL OR EXISTS (SELECT 1 FROM ${key.parent} WHERE ${key.parent}.${key.parentColumn} = ${column(key.column)}))`,
+  );
+  const where = (conditions: string[]) => (conditions.length > 0 ? ` WHERE ${conditions.join(' AND ')}` : ' WHERE 1');
   const params = rows.flat();
-  if (rule.mode === 'replace') return [`INSERT OR REPLACE INTO ${table} (${names}) ${source}`, params] as Statement;
-  const updates = without(rule.columns, rule.keep ?? ['id'])
-    .map((c) => `${c} = excluded.${c}`)
-    .join(', ');
-  // A locally written sale not yet confirmed is replaced only by a later server version.
-  const unlessNewerLocal =
-    rule.mode === 'clock-guarded'
-      ? ` WHERE ${table}.is_synced = 1 OR excluded.hlc_timestamp > COALESCE(${table}.hlc_timestamp, 0)`
-      : '';
+  const updated = without(rule.columns, rule.keep ?? ['id']);
+  if (rule.mode === 'replace') {
+    return [[`INSERT OR REPLACE INTO ${table} (${names}) SELECT * FROM ${values}${where(present)}`, params]];
+  }
+  if (rule.mode === 'upsert') {
+    // The WHERE keeps the ON CONFLICT clause from reading as a join.
+    const updates = updated.map((c) => `${c} = excluded.${c}`).join(', ');
+    return [
+      [
+        `INSERT INTO ${table} (${names}) SELECT * FROM ${values}${where(present)} ON CONFLICT(id) DO UPDATE SET ${updates}`,
+        params,
+      ],
+    ];
+  }
+  // A locally written sale not yet confirmed is replaced only by a later server version; one
+  // that stays is not written at all, so a server copy short of a required field is no error then.
+  // The rows of one call have distinct ids.
+  const sets = updated.map((c) => `${c} = ${column(c)}`).join(', ');
+  const newer = `(${table}.is_synced = 1 OR ${column('hlc_timestamp')} > COALESCE(${table}.hlc_timestamp, 0))`;
+  const absent = `NOT EXISTS (SELECT 1 FROM ${table} WHERE ${table}.id = ${column('id')})`;
   return [
-    `INSERT INTO ${table} (${names}) ${source} ON CONFLICT(id) DO UPDATE SET ${updates}${unlessNewerLocal}`,
-    params,
-  ] as Statement;
+    [
+      `UPDATE ${table} SET ${sets} FROM ${values}${where([`${table}.id = ${column('id')}`, newer, ...present])}`,
+      params,
+    ],
+    [`INSERT INTO ${table} (${names}) SELECT * FROM ${values}${where([absent, ...present])}`, params],
+  ];
 }
 
-/** The statement of one pulled change, or null when it writes nothing; a missing parent fails it. */
-export function remoteChangeStatement(change: PulledChange, flags: PullRunFlags): Statement | null {
+/** The statements of one pulled change (none when it writes nothing); a missing parent fails them. */
+function remoteChangeStatements(change: PulledChange, flags: PullRunFlags): Statement[] {
   const write = writeOf(change, recordOf(change), flags);
-  if (write === null) return null;
-  if (write.delete) return [`DELETE FROM ${write.table} WHERE id = ?`, [write.id]];
-  return writeStatement(write.table, write.rule, [write.values]);
+  if (write === null) return [];
+  if (write.delete) return [[`DELETE FROM ${write.table} WHERE id = ?`, [write.id]]];
+  return writeStatements(write.table, write.rule, [write.values]);
 }
 
 /** Applies one pulled change; rejects with the store's text when its statement fails. */
 export async function applyRemoteChange(change: PulledChange, flags: PullRunFlags): Promise<void> {
-  const statement = remoteChangeStatement(change, flags);
-  if (statement !== null) await LocalDb.execute(statement[0], statement[1]);
+  const statements = remoteChangeStatements(change, flags);
+  if (statements.length === 1) await LocalDb.execute(statements[0][0], statements[0][1]);
+  else if (statements.length > 1) await LocalDb.tx(statements);
 }
 
 let foreignKeys: ForeignKey[] | null = null;
@@ -260,12 +280,24 @@ export function pullPageStatements(
   for (let start = 0; start < writes.length;) {
     const first = writes[start];
     const perRow = first.delete ? 1 : first.rule.columns.length;
+    // A sale guarded by its clock takes one row per id in a statement: its guard must see the
+    // version before it.
+    const ids = new Set<SqlParam>();
+    const distinct = (w: Write) => {
+      if (w.delete || w.rule.mode !== 'clock-guarded') return true;
+      const id = w.values[w.rule.columns.indexOf('id')];
+      if (ids.has(id)) return false;
+      ids.add(id);
+      return true;
+    };
+    distinct(first);
     let end = start + 1;
     while (
       end < writes.length &&
       writes[end].table === first.table &&
       writes[end].delete === first.delete &&
-      (end - start + 1) * perRow <= MAX_PARAMS
+      (end - start + 1) * perRow <= MAX_PARAMS &&
+      distinct(writes[end])
     )
       end += 1;
     const run = writes.slice(start, end);
@@ -275,7 +307,7 @@ export function pullPageStatements(
     } else {
       const rows = run.map((w) => (w.delete ? [] : w.values));
       const parents = keys.filter((k) => k.table === first.table && first.rule.columns.includes(k.column));
-      statements.push(writeStatement(first.table, first.rule, rows, parents));
+      statements.push(...writeStatements(first.table, first.rule, rows, parents));
     }
     start = end;
   }
