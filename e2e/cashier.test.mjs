@@ -13,7 +13,7 @@ import { By, until } from 'selenium-webdriver';
 import { cloudPort, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
 import { canNameDevices, openPrinterPty } from './lib/pty.mjs';
-import { byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, signInCashierWithPin, waitForSeeding } from './lib/steps.mjs';
+import { addProduct, byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, signInCashierWithPin, tile, waitForSeeding } from './lib/steps.mjs';
 
 const PRINTER = '/dev/ttyQUILBYE2E0';
 const HEADER = Buffer.from([0x1b, 0x40, 0x1b, 0x74, 0x00]);
@@ -28,8 +28,6 @@ const SALE = [
 ];
 const OPENING_CASH = 200000;
 
-const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
-const variantOption = (name) => By.xpath(`.//button[@data-testid="variant-option"][span[1][normalize-space(.)=${JSON.stringify(name)}]]`);
 const offlineBanner = By.xpath('//*[@role="status"][contains(., "Mode Offline")]');
 const digits = (text) => String(text).replace(/\D/g, '');
 
@@ -48,14 +46,6 @@ async function stockByVariant(apiBaseUrl, token, outletId) {
     for (const row of r.body.data) if (row.outlet_id === outletId) stock.set(row.variant_id, Number(row.quantity));
     if (page >= (r.body.total_pages ?? 1)) return stock;
   }
-}
-
-/** A tap on the product's tile, then its variant in the choice that opens. */
-async function addToCart(driver, line) {
-  await driver.findElement(tile(line.name)).click();
-  const picker = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-labelledby="variant-picker-title"]')), 10000);
-  await picker.findElement(variantOption(line.variant)).click();
-  await driver.wait(until.stalenessOf(picker), 10000);
 }
 
 async function unsyncedRows(driver, ids) {
@@ -126,7 +116,8 @@ test('a cash sale made offline is printed, reaches the server once, and the shif
   await driver.wait(until.elementLocated(offlineBanner), 60000, 'the page did not notice the server was gone');
 
   await driver.executeScript(`localStorage.setItem('quilby_printer_port', arguments[0]); localStorage.setItem('quilby_printer_width', '48');`, PRINTER);
-  for (const line of SALE) for (let i = 0; i < line.qty; i += 1) await addToCart(driver, line);
+  const choice = async () => t.diagnostic(`variant choice: ${await screenshot(driver, 'quilby-cashier-variants')}`);
+  for (const line of SALE) for (let i = 0; i < line.qty; i += 1) await addProduct(driver, line.name, line.variant, line === SALE[0] && i === 0 ? choice : null);
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === SALE.length, 10000, `the cart does not show ${SALE.length} lines`);
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();
