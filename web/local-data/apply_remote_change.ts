@@ -170,14 +170,14 @@ export interface ForeignKey {
   parentColumn: string;
 }
 
-/** The statements writing `rows` of `table` in order. With `parents`, a row whose parent is
+/** The statement writing `rows` of `table` in order. With `parents`, a row whose parent is
  *  missing is left out instead of failing the statement. */
-function writeStatements(
+function writeStatement(
   table: string,
   rule: Rule,
   rows: readonly SqlParam[][],
   parents: readonly ForeignKey[] = [],
-): Statement[] {
+): Statement {
   const column = (name: string) => `v.column${rule.columns.indexOf(name) + 1}`;
   const names = rule.columns.join(', ');
   const marks = `(${rule.columns.map(() => '?').join(', ')})`;
@@ -188,48 +188,35 @@ function writeStatements(
   );
   const where = (conditions: string[]) => (conditions.length > 0 ? ` WHERE ${conditions.join(' AND ')}` : ' WHERE 1');
   const params = rows.flat();
-  const updated = without(rule.columns, rule.keep ?? ['id']);
   if (rule.mode === 'replace') {
-    return [[`INSERT OR REPLACE INTO ${table} (${names}) SELECT * FROM ${values}${where(present)}`, params]];
+    return [`INSERT OR REPLACE INTO ${table} (${names}) SELECT * FROM ${values}${where(present)}`, params];
   }
-  if (rule.mode === 'upsert') {
-    // The WHERE keeps the ON CONFLICT clause from reading as a join.
-    const updates = updated.map((c) => `${c} = excluded.${c}`).join(', ');
-    return [
-      [
-        `INSERT INTO ${table} (${names}) SELECT * FROM ${values}${where(present)} ON CONFLICT(id) DO UPDATE SET ${updates}`,
-        params,
-      ],
-    ];
-  }
-  // A locally written sale not yet confirmed is replaced only by a later server version; one
-  // that stays is not written at all, so a server copy short of a required field is no error then.
-  // The rows of one call have distinct ids.
-  const sets = updated.map((c) => `${c} = ${column(c)}`).join(', ');
-  const newer = `(${table}.is_synced = 1 OR ${column('hlc_timestamp')} > COALESCE(${table}.hlc_timestamp, 0))`;
-  const absent = `NOT EXISTS (SELECT 1 FROM ${table} WHERE ${table}.id = ${column('id')})`;
+  // A locally written sale not yet confirmed is replaced only by a later server version; one that
+  // stays is not written at all, so a server copy short of a required field is no error then.
+  // The rows of one statement have distinct ids, as the guard reads the table as it was before it.
+  const kept =
+    rule.mode === 'clock-guarded'
+      ? [
+          `NOT EXISTS (SELECT 1 FROM ${table} WHERE ${table}.id = ${column('id')} AND ${table}.is_synced IS NOT 1 AND ${column('hlc_timestamp')} <= COALESCE(${table}.hlc_timestamp, 0))`,
+        ]
+      : [];
+  // The WHERE keeps the ON CONFLICT clause from reading as a join.
+  const updates = without(rule.columns, rule.keep ?? ['id'])
+    .map((c) => `${c} = excluded.${c}`)
+    .join(', ');
   return [
-    [
-      `UPDATE ${table} SET ${sets} FROM ${values}${where([`${table}.id = ${column('id')}`, newer, ...present])}`,
-      params,
-    ],
-    [`INSERT INTO ${table} (${names}) SELECT * FROM ${values}${where([absent, ...present])}`, params],
+    `INSERT INTO ${table} (${names}) SELECT * FROM ${values}${where([...kept, ...present])} ON CONFLICT(id) DO UPDATE SET ${updates}`,
+    params,
   ];
 }
 
-/** The statements of one pulled change (none when it writes nothing); a missing parent fails them. */
-function remoteChangeStatements(change: PulledChange, flags: PullRunFlags): Statement[] {
-  const write = writeOf(change, recordOf(change), flags);
-  if (write === null) return [];
-  if (write.delete) return [[`DELETE FROM ${write.table} WHERE id = ?`, [write.id]]];
-  return writeStatements(write.table, write.rule, [write.values]);
-}
-
-/** Applies one pulled change; rejects with the store's text when its statement fails. */
+/** Applies one pulled change; rejects with the store's text when its statement fails (a missing
+ *  parent fails it). */
 export async function applyRemoteChange(change: PulledChange, flags: PullRunFlags): Promise<void> {
-  const statements = remoteChangeStatements(change, flags);
-  if (statements.length === 1) await LocalDb.execute(statements[0][0], statements[0][1]);
-  else if (statements.length > 1) await LocalDb.tx(statements);
+  const write = writeOf(change, recordOf(change), flags);
+  if (write === null) return;
+  if (write.delete) await LocalDb.execute(`DELETE FROM ${write.table} WHERE id = ?`, [write.id]);
+  else await LocalDb.execute(...writeStatement(write.table, write.rule, [write.values]));
 }
 
 let foreignKeys: ForeignKey[] | null = null;
@@ -307,7 +294,7 @@ export function pullPageStatements(
     } else {
       const rows = run.map((w) => (w.delete ? [] : w.values));
       const parents = keys.filter((k) => k.table === first.table && first.rule.columns.includes(k.column));
-      statements.push(...writeStatements(first.table, first.rule, rows, parents));
+      statements.push(writeStatement(first.table, first.rule, rows, parents));
     }
     start = end;
   }
