@@ -1,6 +1,7 @@
 #include "server.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <filesystem>
 
 #include "api/api.hpp"
 #include "api/http_app.hpp"
@@ -20,6 +21,9 @@ Server::Server(Key, ServerConfig config)
 Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
     if (!crypto_init()) return fail("libsodium could not start");
     if (config.db_path.empty()) config.db_path = default_db_path();
+    if (config.uploads_dir.empty())
+        config.uploads_dir =
+            (std::filesystem::path(config.db_path).parent_path() / "uploads").string();
     auto server = std::make_unique<Server>(Key{}, std::move(config));
     if (auto r = server->open(); !r) return fail(r.error());
     return server;

@@ -5,8 +5,6 @@
 namespace quilby::server {
 namespace {
 
-constexpr int64_t MAX_PER_PAGE = 500;
-
 std::expected<std::optional<int64_t>, HttpError> query_int(const Exchange& ex,
                                                            const std::string& key) {
     const auto v = ex.query_value(key);
@@ -19,8 +17,9 @@ std::expected<std::optional<int64_t>, HttpError> query_int(const Exchange& ex,
 
 }  // namespace
 
-std::expected<Paging, HttpError> parse_paging(const Exchange& ex) {
+std::expected<Paging, HttpError> parse_paging(const Exchange& ex, int64_t default_per_page) {
     Paging paging;
+    paging.per_page = default_per_page;
     auto page = query_int(ex, "page"), per_page = query_int(ex, "per_page");
     auto limit = query_int(ex, "limit"), offset = query_int(ex, "offset");
     for (const auto* r : {&page, &per_page, &limit, &offset})

@@ -12,8 +12,10 @@ struct Paging {
     int64_t per_page = 20;
     int64_t offset() const { return (page - 1) * per_page; }
 };
-// `page`/`per_page`, or `limit`/`offset`; per_page at most 500.
-std::expected<Paging, HttpError> parse_paging(const Exchange& ex);
+inline constexpr int64_t MAX_PER_PAGE = 500;
+// `page`/`per_page`, or `limit`/`offset`; per_page at most 500. Lists a page reads whole (a
+// history, the low-stock list) default to the most.
+std::expected<Paging, HttpError> parse_paging(const Exchange& ex, int64_t default_per_page = 20);
 // {data, total, page, per_page, total_pages}
 json paged(json data, int64_t total, const Paging& paging);
 

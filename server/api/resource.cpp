@@ -196,7 +196,9 @@ struct Resource {
     }
 
     json to_json(const Row& row) const {
-        json out = {{"id", row.text(0)}, {"created_at", row.text(2)}, {"updated_at", row.text(3)}};
+        const auto time = [&](size_t i) { return row.null(i) ? json(nullptr) : json(row.text(i)); };
+        json out = {{"id", row.text(0)}, {"created_at", time(2)}};
+        if (spec.change_time) out["updated_at"] = time(3);
         if (outlet) out["outlet_id"] = row.null(4) ? json(nullptr) : json(row.text(4));
         for (size_t i = 0; i < spec.columns.size(); ++i)
             out[spec.columns[i].name] = from_sql(spec.columns[i], row, first_column + i);
@@ -330,9 +332,14 @@ Outcome create(const Resource& r, Services& s, Exchange& ex, const Principal& p)
     if (auto ok = r.allowed(p, ResourceOp::create); !ok) return std::unexpected(ok.error());
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
-    std::string names = "id, org_id, created_at, updated_at", marks = "?, ?, ?, ?";
+    std::string names = "id, org_id, created_at", marks = "?, ?, ?";
     const std::string id = random_uuid(), now = iso_utc(s.now());
-    SqlArgs args{id, p.org_id, now, now};
+    SqlArgs args{id, p.org_id, now};
+    if (r.spec.change_time) {
+        names += ", updated_at";
+        marks += ", ?";
+        args.emplace_back(now);
+    }
     if (r.outlet) {
         auto scope = outlet_scope(s, ex, p, ScopeRule{true, false});
         if (!scope) return std::unexpected(scope.error());
@@ -399,10 +406,14 @@ Outcome update(const Resource& r, Services& s, Exchange& ex, const Principal& p)
         }
         if (auto ok = approve(db, s, p, r.spec.update_surface); !ok)
             return std::unexpected(ok.error());
-        args.emplace_back(iso_utc(s.now()));
+        if (r.spec.change_time) {
+            sets += "updated_at = ?, ";
+            args.emplace_back(iso_utc(s.now()));
+        }
+        if (sets.empty()) return written(db, feed, r, p, id, "update");
+        sets.resize(sets.size() - 2);
         args.emplace_back(id);
-        auto up =
-            db.run("UPDATE " + r.spec.table + " SET " + sets + "updated_at = ? WHERE id = ?", args);
+        auto up = db.run("UPDATE " + r.spec.table + " SET " + sets + " WHERE id = ?", args);
         if (!up) return std::unexpected(write_error(up.error()));
         return written(db, feed, r, p, id, "update");
     });
@@ -419,6 +430,9 @@ Outcome remove(const Resource& r, Services& s, Exchange& ex, const Principal& p)
         if (!row) return std::unexpected(row.error());
         if (auto ok = approve(db, s, p, r.spec.delete_surface); !ok)
             return std::unexpected(ok.error());
+        if (r.spec.before_delete)
+            if (auto ok = r.spec.before_delete(db, feed, p, id); !ok)
+                return std::unexpected(ok.error());
         std::optional<json> as_synced;
         if (feed) {
             auto stored = read_row(db, *r.spec.synced, id);
@@ -444,9 +458,14 @@ Outcome set_status(const Resource& r, const StatusAction& action, Services& s, E
     auto changed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
         auto row = r.load(db, p, id);
         if (!row) return std::unexpected(row.error());
-        auto up = db.run("UPDATE " + r.spec.table + " SET " + r.spec.status_column +
-                             " = ?, updated_at = ? WHERE id = ?",
-                         {action.status, iso_utc(s.now()), id});
+        std::string sets = r.spec.status_column + " = ?";
+        SqlArgs args{action.status};
+        if (r.spec.change_time) {
+            sets += ", updated_at = ?";
+            args.emplace_back(iso_utc(s.now()));
+        }
+        args.emplace_back(id);
+        auto up = db.run("UPDATE " + r.spec.table + " SET " + sets + " WHERE id = ?", args);
         if (!up) return std::unexpected(write_error(up.error()));
         return written(db, feed, r, p, id, "update");
     });
@@ -464,6 +483,7 @@ std::optional<std::string> spec_problem(const Resource& r) {
         if (c.filter && c.type == ColumnType::json) return "JSON filter " + c.name;
     }
     const auto known = [&](std::string_view name) {
+        if (name == "updated_at" && !spec.change_time) return false;
         return (reserved(name) && name != "org_id") || r.column(name) != nullptr;
     };
     for (size_t start = 0; start < spec.sort.size();) {
@@ -496,7 +516,9 @@ void register_resource(Api& api, TableSpec spec_in) {
     auto r = std::make_shared<Resource>();
     r->spec = std::move(spec_in);
     r->outlet = r->spec.scope == RecordScope::outlet;
-    r->select = "SELECT id, org_id, created_at, updated_at";
+    // A table without a change time still answers four leading columns.
+    r->select = r->spec.change_time ? "SELECT id, org_id, created_at, updated_at"
+                                    : "SELECT id, org_id, created_at, NULL";
     if (r->outlet) r->select += ", outlet_id";
     r->first_column = r->outlet ? 5 : 4;
     for (const auto& c : r->spec.columns) r->select += ", " + c.name;

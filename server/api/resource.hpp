@@ -3,7 +3,8 @@
 // actions over a real table with typed, validated columns, scoped to the organisation and, for
 // outlet tables, the outlet. A domain declares its table and calls register_resource; its own
 // migration creates the table with `id`, `org_id`, (`outlet_id`,) `created_at`, `updated_at`
-// and the declared columns, and the constraints its reports rely on.
+// (unless the spec says it keeps no change time) and the declared columns, and the constraints its
+// reports rely on.
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "api/sync_tables.hpp"
 
 namespace quilby::server {
+
+class ChangeFeed;
 
 enum class ColumnType {
     text,
@@ -68,6 +71,13 @@ struct TableSpec {
     std::string event;  // published as {"type": event, "action", "id"} after writes
     // The table's layout when devices keep it in step: every write enters the change feed.
     const SyncTable* synced = nullptr;
+    // False for a table without `updated_at` (a device layout that keeps no change time).
+    bool change_time = true;
+    // Runs in a delete's transaction before the row goes, so rows that point at it let go
+    // first (their feed entries then come before the delete's).
+    std::function<std::expected<void, HttpError>(Db&, ChangeFeed*, const Principal&,
+                                                 const std::string& id)>
+        before_delete;
 };
 
 // A spec whose names are not plain identifiers, or whose sort, status column or actions name

@@ -7,6 +7,7 @@
 #include "api/cashier_common.hpp"
 #include "api/scope.hpp"
 #include "cashier/cashier_tables.hpp"
+#include "catalogue/stock_movements.hpp"
 #include "core/crypto.hpp"
 #include "sales/sale_access.hpp"
 
@@ -209,6 +210,15 @@ std::expected<void, HttpError> complete_order(Db& db, ChangeFeed& feed, const Pr
             "= ?",
             {take.quantity, now_iso, take.item_id});
         if (!r) return internal(r.error());
+        if (auto m = record_stock_movement(db,
+                                           {.item_id = take.item_id,
+                                            .movement_type = "sale",
+                                            .quantity = -take.quantity,
+                                            .reference_id = txn_id,
+                                            .user_id = p.user_id},
+                                           now_iso);
+            !m)
+            return internal(m.error());
         if (auto f = feed.row(inventory, take.item_id, "update", *outlet, how.seen); !f)
             return internal(f.error());
     }

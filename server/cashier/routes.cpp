@@ -1,13 +1,12 @@
-// What the cashier screen runs on: stock reads, shifts, kitchen orders, the catalogue and tables.
+// What the cashier screen runs on: shifts, kitchen orders, the customers and tables.
 #include "cashier/routes.hpp"
 
 namespace quilby::server {
 
 void register_cashier_domain(Api& api) {
-    register_inventory_routes(api);
     register_shift_routes(api);
     register_order_routes(api);
-    register_catalogue_read_routes(api);
+    register_customer_read_routes(api);
     register_table_routes(api);
 }
 

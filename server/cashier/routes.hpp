@@ -4,10 +4,9 @@
 
 namespace quilby::server {
 
-void register_inventory_routes(Api& api);
 void register_shift_routes(Api& api);
 void register_order_routes(Api& api);
-void register_catalogue_read_routes(Api& api);
+void register_customer_read_routes(Api& api);
 void register_table_routes(Api& api);
 
 }  // namespace quilby::server

@@ -16,6 +16,7 @@ struct ServerConfig {
     std::string host = "127.0.0.1";
     uint16_t port = 8080;  // 0 picks a free port
     std::string db_path;
+    std::string uploads_dir;  // empty: "uploads" beside the database
     bool seed = true;
     std::string seed_file;  // empty: the built-in demo organisation
     bool test_mode = false;

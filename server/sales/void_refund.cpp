@@ -10,6 +10,7 @@
 #include "api/attempts.hpp"
 #include "api/cashier_common.hpp"
 #include "api/change_feed.hpp"
+#include "catalogue/stock_movements.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
@@ -115,8 +116,9 @@ std::expected<void, HttpError> gate(Db& db, const Services& s, const Principal& 
     return {};
 }
 
-std::expected<void, HttpError> return_stock(Db& db, ChangeFeed& feed, const std::string& txn_id,
-                                            const std::string& outlet, const std::string& now) {
+std::expected<void, HttpError> return_stock(Db& db, ChangeFeed& feed, const Principal& p,
+                                            const std::string& txn_id, const std::string& outlet,
+                                            const std::string& now, const char* movement_type) {
     auto lines = db.all(
         "SELECT variant_id, SUM(quantity) FROM transaction_items WHERE transaction_id = ? AND "
         "variant_id IS NOT NULL AND variant_id != '' GROUP BY variant_id",
@@ -131,6 +133,15 @@ std::expected<void, HttpError> return_stock(Db& db, ChangeFeed& feed, const std:
             "UPDATE inventory_items SET quantity = quantity + ?, updated_at = ? WHERE id = ?",
             {line.real(1), now, (*stock)->text(0)});
         if (!r) return internal(r.error());
+        if (auto m = record_stock_movement(db,
+                                           {.item_id = (*stock)->text(0),
+                                            .movement_type = movement_type,
+                                            .quantity = line.real(1),
+                                            .reference_id = txn_id,
+                                            .user_id = p.user_id},
+                                           now);
+            !m)
+            return internal(m.error());
         if (auto f = feed.row(table("inventory_items"), (*stock)->text(0), "update", outlet); !f)
             return internal(f.error());
     }
@@ -188,7 +199,9 @@ Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) 
             }
 
             if (status == "completed")
-                if (auto r = return_stock(db, feed, id, outlet, now); !r)
+                if (auto r =
+                        return_stock(db, feed, p, id, outlet, now, is_void ? "void" : "refund");
+                    !r)
                     return std::unexpected(r.error());
             if (!is_void) {
                 auto items = db.all(

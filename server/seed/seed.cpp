@@ -227,7 +227,8 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                 return r;
             ++position;
             const json stock = v.value("stock", json::object());
-            for (const auto& [key, qty] : stock.items())
+            const json own = v.value("outlet_price", json::object());
+            for (const auto& [key, qty] : stock.items()) {
                 if (auto r = put("inventory_items",
                                  {{"id", random_uuid()},
                                   {"variant_id", variant},
@@ -238,6 +239,17 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                                  outlets.at(key));
                     !r)
                     return r;
+                // The outlet's assortment, with its own price where the demo names one.
+                if (auto r = w.run(
+                        "INSERT INTO outlet_products (id, org_id, outlet_id, variant_id, "
+                        "is_available, price_override, created_at, updated_at) VALUES (?, ?, ?, "
+                        "?, 1, ?, ?, ?)",
+                        {random_uuid(), w.org_id, outlets.at(key), variant,
+                         own.contains(key) ? SqlValue(own[key].get<double>()) : SqlValue(), w.now,
+                         w.now});
+                    !r)
+                    return r;
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "store/cashier_schema.hpp"
+#include "store/catalogue_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -153,8 +154,8 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 4> MIGRATIONS{
-    {{1, V1}, {2, SYNC_SCHEMA}, {3, CASHIER_SCHEMA}, {4, GATEWAY_SCHEMA}}};
+constexpr std::array<Migration, 5> MIGRATIONS{
+    {{1, V1}, {2, SYNC_SCHEMA}, {3, CASHIER_SCHEMA}, {4, GATEWAY_SCHEMA}, {5, CATALOGUE_SCHEMA}}};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Stock from the devices: it travels as a delta, and the row it lands on enters the feed once,
 // at the end of the push.
+#include "catalogue/stock_movements.hpp"
 #include "sync/push_context.hpp"
 
 namespace quilby::server::push {
@@ -30,6 +31,19 @@ Step stock_delta(Context& ctx, const Change& c) {
         "UPDATE inventory_items SET quantity = MAX(0, quantity + ?), updated_at = ? WHERE id = ?",
         {delta->get<double>(), ctx.now, id});
     if (!r) return fail(r.error());
+    const std::string reason = text_or_empty(c.data, "reason");
+    const std::string sale = text_or_empty(c.data, "transaction_id");
+    if (auto m = record_stock_movement(
+            ctx.db,
+            {.item_id = id,
+             .movement_type = reason.empty() ? "sale" : reason,
+             .quantity = delta->get<double>(),
+             .reference_id = sale.empty() ? std::nullopt : std::optional(sale),
+             .user_id = ctx.p.user_id,
+             .device_id = ctx.device_id},
+            ctx.now);
+        !m)
+        return fail(m.error());
     ctx.feed_at_end(*snapshot_table("inventory_items"), id, outlet, c.hlc);
     return APPLIED;
 }

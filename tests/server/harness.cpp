@@ -32,6 +32,13 @@ TestServer::~TestServer() {
 
 Answer TestServer::request(bhttp::verb method, const std::string& target,
                            const std::optional<json>& body, const Headers& headers) {
+    if (body) return request_raw(method, target, body->dump(), "application/json", headers);
+    return request_raw(method, target, std::nullopt, "", headers);
+}
+
+Answer TestServer::request_raw(bhttp::verb method, const std::string& target,
+                               const std::optional<std::string>& body,
+                               const std::string& content_type, const Headers& headers) {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port()));
@@ -39,8 +46,8 @@ Answer TestServer::request(bhttp::verb method, const std::string& target,
     req.set(bhttp::field::host, "127.0.0.1");
     for (const auto& [name, value] : headers) req.set(name, value);
     if (body) {
-        req.set(bhttp::field::content_type, "application/json");
-        req.body() = body->dump();
+        req.set(bhttp::field::content_type, content_type);
+        req.body() = *body;
     }
     req.prepare_payload();
     bhttp::write(stream, req);

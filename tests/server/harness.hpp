@@ -47,6 +47,10 @@ class TestServer {
 
     Answer request(bhttp::verb method, const std::string& target,
                    const std::optional<json>& body = {}, const Headers& headers = {});
+    // A body of any type (multipart forms, bytes).
+    Answer request_raw(bhttp::verb method, const std::string& target,
+                       const std::optional<std::string>& body, const std::string& content_type,
+                       const Headers& headers = {});
     Answer get(const std::string& target, const std::string& token = {}, Headers headers = {});
     Answer post(const std::string& target, const json& body, const std::string& token = {},
                 Headers headers = {});

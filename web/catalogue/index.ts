@@ -1,3 +1,4 @@
+import { lazy } from 'react';
 import { Boxes, ClipboardCheck, Package, Tags, Truck, Upload } from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { PlaceholderPage } from '../ui/placeholder_page';
@@ -5,9 +6,9 @@ import { PlaceholderPage } from '../ui/placeholder_page';
 export const catalogue: FeatureDeclaration = {
   name: 'catalogue',
   screens: {
-    products: { page: PlaceholderPage },
-    categories: { page: PlaceholderPage },
-    inventory: { page: PlaceholderPage },
+    products: { page: lazy(() => import('./products_page').then((m) => ({ default: m.ProductsPage }))) },
+    categories: { page: lazy(() => import('./categories_page').then((m) => ({ default: m.CategoriesPage }))) },
+    inventory: { page: lazy(() => import('./inventory_page').then((m) => ({ default: m.InventoryPage }))) },
     stockOpname: { page: PlaceholderPage },
     stockTransfer: { page: PlaceholderPage },
     importData: { page: PlaceholderPage },

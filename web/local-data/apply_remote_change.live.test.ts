@@ -317,8 +317,17 @@ describe('a pull page written in one transaction', () => {
     change('transactions', serverSale('unsent', { total: 2 }), H(50)),
     change('transactions', serverSale('unsent', { total: 3 }), H(41)),
     change('products', { id: 'p1', org_id: 'org', name: 'Kopi Susu', product_type: 'physical', is_active: 1 }, H(42)),
+    // A variant with an outlet price of its own.
+    change('product_variants', { id: 'v-old' }, H(43), 'delete'),
   ];
-  const tables = ['products', 'product_variants', 'inventory_items', 'transactions', 'transaction_items'];
+  const tables = [
+    'products',
+    'product_variants',
+    'outlet_products',
+    'inventory_items',
+    'transactions',
+    'transaction_items',
+  ];
 
   async function storeBefore(): Promise<LocalStore> {
     const s = await openLocalStore();
@@ -331,6 +340,9 @@ describe('a pull page written in one transaction', () => {
     await insertRows('transaction_items', [
       { id: 'gone-line', transaction_id: 'gone', product_name: 'Roti', quantity: 1, unit_price: 1, total: 1 },
     ]);
+    await insertRows('products', [{ id: 'p-old', org_id: 'org', name: 'Lama', product_type: 'physical' }]);
+    await insertRows('product_variants', [{ id: 'v-old', product_id: 'p-old', price: 1 }]);
+    await insertRows('outlet_products', [{ id: 'op-old', outlet_id: 'o1', variant_id: 'v-old', price_override: 2 }]);
     return s;
   }
 
@@ -358,12 +370,13 @@ describe('a pull page written in one transaction', () => {
     expect(flags).toEqual(oneByOneFlags);
     expect(inOne.transaction_items.map((r) => (r as { id: string }).id)).toEqual(['l1']);
     expect(inOne.product_variants.map((r) => (r as { id: string }).id)).toEqual(['v1']);
+    expect(inOne.outlet_products).toEqual([]);
     expect(inOne.transactions.map((r) => [(r as { id: string }).id, (r as { total: number }).total])).toEqual([
       ['s1', 30000],
       // 1 is older than the local sale; 2 confirms it, after which the server's feed stands.
       ['unsent', 3],
     ]);
-    expect((inOne.products[0] as { name: string }).name).toBe('Kopi Susu');
+    expect(inOne.products.map((r) => (r as { name: string }).name)).toEqual(['Lama', 'Kopi Susu']);
   });
 
   it('fails as a whole when a change cannot be written, so nothing of the page is half there', async () => {

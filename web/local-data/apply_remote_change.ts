@@ -210,13 +210,27 @@ function writeStatement(
   ];
 }
 
+/** The deletes of `ids` of `table`. A variant's outlet prices are seeded, never pulled: they go
+ *  with it, or the device's foreign key would refuse its delete (and then its product's). */
+function deleteStatements(table: string, ids: string[]): Statement[] {
+  const marks = ids.map(() => '?').join(', ');
+  const own: Statement = [`DELETE FROM ${table} WHERE id IN (${marks})`, ids];
+  if (table !== 'product_variants') return [own];
+  return [[`DELETE FROM outlet_products WHERE variant_id IN (${marks})`, ids], own];
+}
+
 /** Applies one pulled change; rejects with the store's text when its statement fails (a missing
  *  parent fails it). */
 export async function applyRemoteChange(change: PulledChange, flags: PullRunFlags): Promise<void> {
   const write = writeOf(change, recordOf(change), flags);
   if (write === null) return;
-  if (write.delete) await LocalDb.execute(`DELETE FROM ${write.table} WHERE id = ?`, [write.id]);
-  else await LocalDb.execute(...writeStatement(write.table, write.rule, [write.values]));
+  if (!write.delete) {
+    await LocalDb.execute(...writeStatement(write.table, write.rule, [write.values]));
+    return;
+  }
+  const deletes = deleteStatements(write.table, [write.id]);
+  if (deletes.length === 1) await LocalDb.execute(...deletes[0]);
+  else await LocalDb.batch(deletes);
 }
 
 let foreignKeys: ForeignKey[] | null = null;
@@ -289,8 +303,12 @@ export function pullPageStatements(
       end += 1;
     const run = writes.slice(start, end);
     if (first.delete) {
-      const ids = run.map((w) => (w.delete ? w.id : ''));
-      statements.push([`DELETE FROM ${first.table} WHERE id IN (${ids.map(() => '?').join(', ')})`, ids]);
+      statements.push(
+        ...deleteStatements(
+          first.table,
+          run.map((w) => (w.delete ? w.id : '')),
+        ),
+      );
     } else {
       const rows = run.map((w) => (w.delete ? [] : w.values));
       const parents = keys.filter((k) => k.table === first.table && first.rule.columns.includes(k.column));

@@ -201,6 +201,17 @@ async function fetchList(path: string): Promise<Fields[]> {
   return asRecords(listOf(res.data) ?? []);
 }
 
+/** Every page of a paged list: further pages while the answer's `total_pages` says so. */
+async function fetchPages(path: string): Promise<Fields[]> {
+  const rows: Fields[] = [];
+  for (let page = 1; ; page += 1) {
+    const res = await api.get<unknown>(path, { page });
+    rows.push(...asRecords(listOf(res.data) ?? []));
+    const pages = Number((res.data as { total_pages?: unknown } | null)?.total_pages ?? 1);
+    if (!(page < pages)) return rows;
+  }
+}
+
 async function cacheConfig(path: string, key: string): Promise<void> {
   const res = await api.get<unknown>(path);
   if (res.data === undefined || res.data === null || res.data === '') return;
@@ -273,7 +284,7 @@ async function seedPromotions(): Promise<void> {
 async function seedOutletProducts(): Promise<void> {
   const outletId = readKey(OUTLET_KEY);
   if (!outletId) return;
-  const rows = await fetchList(`/outlets/${encodeURIComponent(outletId)}/products`);
+  const rows = await fetchPages(`/outlets/${encodeURIComponent(outletId)}/products`);
   if (rows.length === 0) return;
   await LocalDb.batch(
     rows.map((r) =>

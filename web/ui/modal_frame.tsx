@@ -11,11 +11,15 @@ export interface ModalFrameProps {
   layer?: 'dialog' | 'gate';
   /** The panel's own spacing and layout. */
   panelClassName?: string;
+  /** The panel's greatest width: forms are "md", tables need more. */
+  size?: 'md' | 'lg' | 'xl';
   /** The dialog's state, for its tests. */
   state?: string;
   onKeyDown?: (e: KeyboardEvent) => void;
   children: ReactNode;
 }
+
+const WIDTHS = { md: 'max-w-md', lg: 'max-w-xl', xl: 'max-w-3xl' } as const;
 
 /** The one frame of the program's modal dialogs: the dimmed backdrop and the centred panel. */
 export function ModalFrame({
@@ -25,6 +29,7 @@ export function ModalFrame({
   role = 'dialog',
   layer = 'dialog',
   panelClassName = '',
+  size = 'md',
   state,
   onKeyDown,
   children,
@@ -55,7 +60,7 @@ export function ModalFrame({
         aria-modal="true"
         aria-labelledby={labelledBy}
         data-state={state}
-        className={`w-full max-w-md rounded-2xl bg-[var(--surface)] text-[var(--text)] shadow-2xl ${panelClassName}`}
+        className={`w-full ${WIDTHS[size]} rounded-2xl bg-[var(--surface)] text-[var(--text)] shadow-2xl ${panelClassName}`}
       >
         {children}
       </div>

@@ -1,0 +1,49 @@
+import { describe, expect, it } from 'vitest';
+import type { Product } from './catalogue_api';
+import { costTotal, marginPercent, productCsvRows } from './product_rules';
+
+describe('the margin', () => {
+  it.each([
+    { price: 10_000, cost: 6_500, margin: 35 },
+    { price: 0, cost: 500, margin: null },
+    { price: null, cost: 0, margin: null },
+    // Half away from zero: Math.round(-12.5) would give -12.
+    { price: 1_000, cost: 1_125, margin: -13 },
+    { price: 1_000, cost: 875, margin: 13 },
+    { price: 1_000, cost: 1_004, margin: 0 },
+  ])('price $price and cost $cost give $margin', ({ price, cost, margin }) => {
+    expect(marginPercent(price, cost)).toBe(margin);
+  });
+});
+
+describe('the cost calculator', () => {
+  it('adds quantity times unit price and counts what does not read as 0', () => {
+    expect(
+      costTotal([
+        { name: 'Tepung', qty: '0.25', unitPrice: '12000' },
+        { name: 'Gula', qty: '2', unitPrice: '1500.5' },
+        { name: 'Kemasan', qty: 'satu', unitPrice: '800' },
+      ]),
+    ).toBeCloseTo(6001);
+  });
+});
+
+describe('the CSV of the shown page', () => {
+  it('leaves price, cost and margin empty for a product without variants', () => {
+    const products: Product[] = [
+      {
+        id: 'p1',
+        name: 'Kopi, "Susu"',
+        category_name: 'Kopi',
+        barcode: '899',
+        is_active: true,
+        variants: [{ id: 'v1', price: 10_000, cost: 6_500, sku: 'KS-1' }],
+      },
+      { id: 'p2', name: 'Paket', is_active: false, variants: [] },
+    ];
+    expect(productCsvRows(products)).toEqual([
+      ['Kopi, "Susu"', 'Kopi', 'KS-1', '899', 10_000, 6_500, 35, 'Aktif'],
+      ['Paket', '', '', '', '', '', '', 'Nonaktif'],
+    ]);
+  });
+});
