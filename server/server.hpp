@@ -46,6 +46,7 @@ class Server {
     Throttle throttle_;
     EventHub hub_;  // before the io_context: sessions unsubscribe as it destroys them
     std::unique_ptr<Store> store_;
+    SignedInCache signed_in_;
     std::unique_ptr<Services> services_;
     Router router_;
     // One context per thread; the first also runs the acceptor.
