@@ -109,8 +109,6 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
           finish();
           return;
         }
-        // A page that still reads after its test ended finds the host gone, as a closed program's would.
-        exited ??= 'quilby-bridge stopped';
         const killTimer = realSetTimeout(() => child.kill('SIGKILL'), STOP_LIMIT_MS);
         child.once('exit', () => {
           realClearTimeout(killTimer);
