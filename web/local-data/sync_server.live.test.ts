@@ -10,7 +10,7 @@ import { useConnectivityStore } from '../cloud/connectivity';
 import { ORG_ID_KEY, OUTLET_KEY, REFRESH_KEY, TOKEN_KEY, USER_KEY } from '../cloud/session_keys';
 import { installBridge, installHost, type LocalStore, openLocalStore } from '../test/bridge';
 import { outletIds, realDelay, signIn, type SignedIn, syncServerMissing, testServer } from '../test/helpers';
-import { startServer } from '../test/server_process';
+import { type RunningServer, startServer } from '../test/server_process';
 import { needsSeeding, registerDevice, runSeeding } from './data_seeder';
 import { storedDeviceId } from './device_id';
 import { initDeviceClock } from './device_clock';
@@ -111,9 +111,13 @@ const unsynced = () => count('SELECT COUNT(*) FROM sync_changelog WHERE is_synce
 describe.skipIf(missing !== null)('sync against the real server', () => {
   let a: Device;
   let b: Device;
+  let own: RunningServer | undefined;
 
   beforeAll(async () => {
-    await storeSession(testServer().apiBaseUrl);
+    // Hundreds of sales: on a server of this file's own, so no other file's stock runs out.
+    own = await startServer();
+    setApiBaseUrl(own.apiBaseUrl);
+    await storeSession(own.apiBaseUrl);
     useConnectivityStore.setState({ isOnline: true, serverReachable: true, isConnected: true });
     a = await seededDevice('kasir-1');
     b = await seededDevice('kasir-2');
@@ -122,6 +126,8 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
   afterAll(async () => {
     await a?.store.stop();
     await b?.store.stop();
+    await own?.stop();
+    setApiBaseUrl(testServer().apiBaseUrl);
   });
 
   it('seeds a device with watermarks from the snapshots', async () => {
