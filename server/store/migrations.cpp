@@ -7,6 +7,7 @@
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/gateway_schema.hpp"
+#include "store/stock_control_schema.hpp"
 #include "store/sync_schema.hpp"
 
 namespace quilby::server {
@@ -165,14 +166,15 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 8> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 9> MIGRATIONS{{{1, V1},
                                                {2, SYNC_SCHEMA},
                                                {3, CASHIER_SCHEMA},
                                                {4, GATEWAY_SCHEMA},
                                                {5, CATALOGUE_SCHEMA},
                                                {6, SYNC_APPLIED_BY_DEVICE},
                                                {7, ATTEMPTS},
-                                               {8, ACCOUNTING_SCHEMA}}};
+                                               {8, ACCOUNTING_SCHEMA},
+                                               {9, STOCK_CONTROL_SCHEMA}}};
 
 }  // namespace
 
