@@ -9,7 +9,9 @@ export const catalogue: FeatureDeclaration = {
     products: { page: lazy(() => import('./products_page').then((m) => ({ default: m.ProductsPage }))) },
     categories: { page: lazy(() => import('./categories_page').then((m) => ({ default: m.CategoriesPage }))) },
     inventory: { page: lazy(() => import('./inventory_page').then((m) => ({ default: m.InventoryPage }))) },
-    stockOpname: { page: PlaceholderPage },
+    stockOpname: {
+      page: lazy(() => import('./opname/stock_opname_page').then((m) => ({ default: m.StockOpnamePage }))),
+    },
     stockTransfer: { page: PlaceholderPage },
     importData: { page: PlaceholderPage },
   },
