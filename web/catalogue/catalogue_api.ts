@@ -160,6 +160,13 @@ export async function deleteCategory(id: string): Promise<void> {
   await api.del(`/categories/${encodeURIComponent(id)}`);
 }
 
+/** The `id` of a created record's answer. */
+export function createdId(answer: unknown): string {
+  const id = (answer as { id?: unknown } | null)?.id;
+  if (typeof id !== 'string') throw new Error('no id in the answer');
+  return id;
+}
+
 // The organisation's outlets, for the stock documents' outlet choices.
 export async function listOutlets(): Promise<Outlet[]> {
   return listOf<Outlet>((await api.get('/outlets')).data);

@@ -175,3 +175,28 @@ export function Field({ label, children }: { label: string; children: ReactNode 
     </label>
   );
 }
+
+export const listTable = 'w-full text-sm [&_td]:px-4 [&_td]:py-2.5 [&_th]:px-4 [&_th]:py-2.5';
+export const listHead =
+  'bg-[var(--surface2)] text-left text-xs font-semibold uppercase tracking-wide text-[var(--text2)]';
+
+/** A document list: "Memuat…" while it loads, its empty state, else its table. */
+export function DocumentListBody({
+  loading,
+  empty,
+  emptyState,
+  children,
+}: {
+  loading: boolean;
+  empty: boolean;
+  emptyState: ReactNode;
+  children: ReactNode;
+}) {
+  if (loading) return <p className="py-10 text-center text-sm text-[var(--text2)]">Memuat…</p>;
+  if (empty) return <>{emptyState}</>;
+  return (
+    <div className="overflow-x-auto rounded-xl border border-[var(--border)] bg-[var(--surface)]">
+      <table className={listTable}>{children}</table>
+    </div>
+  );
+}

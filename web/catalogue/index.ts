@@ -12,7 +12,9 @@ export const catalogue: FeatureDeclaration = {
     stockOpname: {
       page: lazy(() => import('./opname/stock_opname_page').then((m) => ({ default: m.StockOpnamePage }))),
     },
-    stockTransfer: { page: PlaceholderPage },
+    stockTransfer: {
+      page: lazy(() => import('./transfers/stock_transfer_page').then((m) => ({ default: m.StockTransferPage }))),
+    },
     importData: { page: PlaceholderPage },
   },
   entries: [

@@ -1,4 +1,5 @@
-// How the stock documents (opname sessions, transfers) show their numbers and times.
+// How the stock documents (opname sessions, transfers) show their numbers and times, and read
+// the reasons their prompts ask for.
 import { formatCurrency } from '../ui/money_format';
 
 const quantity = new Intl.NumberFormat('id-ID', { maximumFractionDigits: 3 });
@@ -41,4 +42,10 @@ export function productLabel(item: { product_name?: string | null; variant_name?
 /** A failed export's message: the error's own, or "unknown". */
 export function failureMessage(error: unknown): string {
   return error instanceof Error && error.message ? error.message : 'unknown';
+}
+
+/** A prompt's answer as a reason: trimmed, at least three characters, else nothing. */
+export function reasonFrom(answer: string | null): string | null {
+  const reason = (answer ?? '').trim();
+  return reason.length >= 3 ? reason : null;
 }

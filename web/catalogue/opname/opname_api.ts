@@ -1,7 +1,7 @@
 // The stock opname's requests. A request without an outlet of its own carries the selected
 // outlet (the client adds it), so "Semua outlet" lists the selected outlet's sessions.
 import { api } from '../../cloud/api';
-import { listOf } from '../catalogue_api';
+import { createdId, listOf } from '../catalogue_api';
 
 export interface OpnameSession {
   id: string;
@@ -96,9 +96,7 @@ export async function listSessions(status: string, outletId: string): Promise<Op
 }
 
 export async function createSession(body: NewSession): Promise<string> {
-  const d = (await api.post('/inventory/opname', body)).data as { id?: unknown };
-  if (typeof d.id !== 'string') throw new Error('no id in the answer');
-  return d.id;
+  return createdId((await api.post('/inventory/opname', body)).data);
 }
 
 export async function getSession(id: string): Promise<OpnameDetailData> {

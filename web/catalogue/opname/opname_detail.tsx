@@ -12,7 +12,7 @@ import { promptDialog } from '../../ui/dialog_host';
 import { formatCurrency } from '../../ui/money_format';
 import { actionButton, dangerButton, FilterChips, primaryButton, SearchBox, ViewTabs } from '../controls';
 import { StatusBadge } from '../status_badge';
-import { failureMessage } from '../stock_format';
+import { failureMessage, reasonFrom } from '../stock_format';
 import { getSession, type OpnameDetailData, type OpnameItem, saveItems, sessionAction } from './opname_api';
 import { OpnameCountTable } from './opname_count_table';
 import { ProgressBar } from './opname_list';
@@ -34,7 +34,6 @@ import {
   markRemaining,
   OPNAME_STATUS,
   progressPercent,
-  reasonFrom,
   REVERSE_PERMISSION,
   savePayload,
   tabCounts,

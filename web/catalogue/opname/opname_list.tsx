@@ -7,7 +7,7 @@ import { errorText } from '../../cloud/api_errors';
 import type { Outlet } from '../../cloud/entities';
 import { EmptyState } from '../../ui/empty_state';
 import { PageHeader } from '../../ui/page_header';
-import { actionButton, fieldClass, FilterChips, primaryButton } from '../controls';
+import { actionButton, DocumentListBody, listHead, fieldClass, FilterChips, primaryButton } from '../controls';
 import { StatusBadge } from '../status_badge';
 import { formatDateTime, formatSignedCurrency } from '../stock_format';
 import { listSessions, type OpnameSession } from './opname_api';
@@ -93,73 +93,71 @@ export function OpnameList({
           </select>
           <FilterChips label="Status" options={STATUS_FILTERS} value={status} onChange={setStatus} />
         </div>
-        {loading ? (
-          <p className="py-10 text-center text-sm text-[var(--text2)]">Memuat…</p>
-        ) : sessions.length === 0 ? (
-          <EmptyState
-            title="Belum ada sesi opname"
-            description="Opname menghitung selisih antara stok fisik dan sistem. Variance otomatis di-post ke jurnal."
-            primaryAction={{ label: 'Mulai Opname', onClick: onNew }}
-            secondaryAction={{ label: 'Refresh', onClick: refresh }}
-          />
-        ) : (
-          <div className="overflow-x-auto rounded-xl border border-[var(--border)] bg-[var(--surface)]">
-            <table className="w-full text-sm [&_td]:px-4 [&_td]:py-2.5 [&_th]:px-4 [&_th]:py-2.5">
-              <thead className="bg-[var(--surface2)] text-left text-xs font-semibold uppercase tracking-wide text-[var(--text2)]">
-                <tr>
-                  <th>Kode</th>
-                  <th>Outlet</th>
-                  <th>Scope</th>
-                  <th>Progress</th>
-                  <th>Variance</th>
-                  <th>Status</th>
-                  <th>Tanggal</th>
-                </tr>
-              </thead>
-              <tbody className="divide-y divide-[var(--border)]">
-                {sessions.map((s) => (
-                  <tr
-                    key={s.id}
-                    data-testid={`session-${s.id}`}
-                    onClick={() => onOpen(s.id)}
-                    className="cursor-pointer hover:bg-[var(--surface2)]"
-                  >
-                    <td className="font-mono font-semibold">{s.code}</td>
-                    <td>{s.outlet_name || s.outlet_id.slice(0, 8)}</td>
-                    <td>{scopeLabel(s.scope)}</td>
-                    <td className="min-w-40">
-                      <ProgressBar counted={s.counted_items} total={s.total_items} />
-                      <span className="text-xs text-[var(--text2)]">
-                        {s.counted_items}/{s.total_items}
-                      </span>
-                    </td>
-                    <td>
-                      {s.variance_count > 0 ? (
-                        <>
-                          <p
-                            className={`font-semibold tabular-nums ${s.total_variance_value < 0 ? 'text-[var(--danger)]' : 'text-[var(--success)]'}`}
-                          >
-                            {formatSignedCurrency(s.total_variance_value)}
-                          </p>
-                          <p className="text-xs text-[var(--text2)]">{s.variance_count} item</p>
-                        </>
-                      ) : (
-                        '—'
-                      )}
-                    </td>
-                    <td>
-                      <StatusBadge look={OPNAME_STATUS[s.status]} status={s.status} />
-                    </td>
-                    <td className="text-xs">
-                      <p>{formatDateTime(s.created_at)}</p>
-                      {s.started_by_name && <p className="text-[var(--text2)]">oleh {s.started_by_name}</p>}
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
-        )}
+        <DocumentListBody
+          loading={loading}
+          empty={sessions.length === 0}
+          emptyState={
+            <EmptyState
+              title="Belum ada sesi opname"
+              description="Opname menghitung selisih antara stok fisik dan sistem. Variance otomatis di-post ke jurnal."
+              primaryAction={{ label: 'Mulai Opname', onClick: onNew }}
+              secondaryAction={{ label: 'Refresh', onClick: refresh }}
+            />
+          }
+        >
+          <thead className={listHead}>
+            <tr>
+              <th>Kode</th>
+              <th>Outlet</th>
+              <th>Scope</th>
+              <th>Progress</th>
+              <th>Variance</th>
+              <th>Status</th>
+              <th>Tanggal</th>
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-[var(--border)]">
+            {sessions.map((s) => (
+              <tr
+                key={s.id}
+                data-testid={`session-${s.id}`}
+                onClick={() => onOpen(s.id)}
+                className="cursor-pointer hover:bg-[var(--surface2)]"
+              >
+                <td className="font-mono font-semibold">{s.code}</td>
+                <td>{s.outlet_name || s.outlet_id.slice(0, 8)}</td>
+                <td>{scopeLabel(s.scope)}</td>
+                <td className="min-w-40">
+                  <ProgressBar counted={s.counted_items} total={s.total_items} />
+                  <span className="text-xs text-[var(--text2)]">
+                    {s.counted_items}/{s.total_items}
+                  </span>
+                </td>
+                <td>
+                  {s.variance_count > 0 ? (
+                    <>
+                      <p
+                        className={`font-semibold tabular-nums ${s.total_variance_value < 0 ? 'text-[var(--danger)]' : 'text-[var(--success)]'}`}
+                      >
+                        {formatSignedCurrency(s.total_variance_value)}
+                      </p>
+                      <p className="text-xs text-[var(--text2)]">{s.variance_count} item</p>
+                    </>
+                  ) : (
+                    '—'
+                  )}
+                </td>
+                <td>
+                  <StatusBadge look={OPNAME_STATUS[s.status]} status={s.status} />
+                </td>
+                <td className="text-xs">
+                  <p>{formatDateTime(s.created_at)}</p>
+                  {s.started_by_name && <p className="text-[var(--text2)]">oleh {s.started_by_name}</p>}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </DocumentListBody>
       </div>
     </div>
   );

@@ -230,9 +230,3 @@ export function reviewFigures(session: OpnameSession, items: readonly OpnameItem
     minus: counted.filter((i) => Number(i.variance_qty ?? 0) < 0).length,
   };
 }
-
-/** A prompt's answer as a reason: trimmed, at least three characters, else nothing. */
-export function reasonFrom(answer: string | null): string | null {
-  const reason = (answer ?? '').trim();
-  return reason.length >= 3 ? reason : null;
-}
