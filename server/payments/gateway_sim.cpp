@@ -81,10 +81,17 @@ GatewayIssue issue_charge(const std::string& charge_id, const std::string& metho
     return out;
 }
 
+// The gateway's published rates, at the low end where it gives a range: QRIS 0.7 %, GoPay and
+// ShopeePay 2 %, the other wallets 1.5 %, a virtual account Rp 4.000 (never above the amount).
 double gateway_fee(const std::string& method, double amount) {
-    if (method == "QRIS") return std::round(amount * 0.007);
-    if (method.starts_with("EWALLET_")) return std::round(amount * 0.015);
-    return std::min(amount, 4000.0);
+    double rate = 0.015;
+    if (method == "QRIS")
+        rate = 0.007;
+    else if (method == "EWALLET_GOPAY" || method == "EWALLET_SHOPEEPAY")
+        rate = 0.02;
+    else if (!method.starts_with("EWALLET_"))
+        return std::min(amount, 4000.0);
+    return std::round(amount * rate);
 }
 
 int64_t charge_lifetime_ms(const std::string& method) {
