@@ -52,7 +52,11 @@ export function TransactionsPage() {
         sortValue: timeOf,
         render: (p) => paymentTime(p.CreatedAt),
       },
-      { key: 'ExternalID', header: 'No / Ref', render: (p) => p.ExternalID || '—', class: 'font-mono text-xs' },
+      {
+        key: 'ExternalID',
+        header: 'No / Ref',
+        render: (p) => <span className="font-mono text-xs">{p.ExternalID || '—'}</span>,
+      },
       { key: 'PaymentMethod', header: 'Metode', render: (p) => methodLabel(p.PaymentMethod) },
       {
         key: 'Status',
