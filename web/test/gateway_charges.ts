@@ -1,5 +1,6 @@
 // Gateway charges for tests, made the way the checkout makes them and settled by the server's
 // test control; and the server's test clock.
+import { stockedVariant } from './helpers';
 
 /** JSON of a request with a token at an outlet; throws on a status that is not 2xx. */
 export async function serverCall<T>(
@@ -43,7 +44,7 @@ export interface MadeCharge {
   transactionId: string;
 }
 
-/** An open sale of `quantity` of the outlet's first variant, charged through the gateway for
+/** An open sale of `quantity` of the outlet's best-stocked variant, charged through the gateway for
  *  `amount` (the whole sale when left out) and, unless `settle` says otherwise, paid. */
 export async function gatewayCharge(
   apiBaseUrl: string,
@@ -54,10 +55,10 @@ export async function gatewayCharge(
 ): Promise<MadeCharge> {
   const call = <T>(path: string, verb = 'GET', body?: unknown) =>
     serverCall<T>(apiBaseUrl, token, outletId, path, verb, body);
-  const stock = await call<{ data: { variant_id: string }[] }>(`/inventory?outlet_id=${encodeURIComponent(outletId)}`);
+  const variant = await stockedVariant(apiBaseUrl, token, outletId);
   const { id: transactionId } = await call<{ id: string }>('/transactions', 'POST', { order_type: 'takeaway' });
   const sale = await call<{ total: number }>(`/transactions/${transactionId}/items`, 'POST', {
-    variant_id: stock.data[0].variant_id,
+    variant_id: variant,
     quantity,
   });
   const charge = await call<{ id: string }>('/xendit-pos/payments', 'POST', {
