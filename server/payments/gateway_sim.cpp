@@ -81,17 +81,16 @@ GatewayIssue issue_charge(const std::string& charge_id, const std::string& metho
     return out;
 }
 
-// The gateway's published rates, at the low end where it gives a range: QRIS 0.7 %, GoPay and
-// ShopeePay 2 %, the other wallets 1.5 %, a virtual account Rp 4.000 (never above the amount).
 double gateway_fee(const std::string& method, double amount) {
-    double rate = 0.015;
-    if (method == "QRIS")
-        rate = 0.007;
-    else if (method == "EWALLET_GOPAY" || method == "EWALLET_SHOPEEPAY")
-        rate = 0.02;
-    else if (!method.starts_with("EWALLET_"))
-        return std::min(amount, 4000.0);
-    return std::round(amount * rate);
+    // The gateway's published rates, at the low end where it gives a range; LinkAja, which the
+    // fee page does not list, pays what OVO and DANA pay.
+    static const std::map<std::string, double, std::less<>> RATES{
+        {"QRIS", 0.007},        {"EWALLET_GOPAY", 0.02}, {"EWALLET_SHOPEEPAY", 0.02},
+        {"EWALLET_OVO", 0.015}, {"EWALLET_DANA", 0.015}, {"EWALLET_LINKAJA", 0.015}};
+    constexpr double VIRTUAL_ACCOUNT_FEE = 4000;
+    const auto rate = RATES.find(method);
+    if (rate == RATES.end()) return std::min(amount, VIRTUAL_ACCOUNT_FEE);
+    return std::round(amount * rate->second);
 }
 
 int64_t charge_lifetime_ms(const std::string& method) {
