@@ -1,3 +1,4 @@
+import { lazy } from 'react';
 import { CreditCard, Receipt, Scale, Settings, Store } from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES, OWNER_ONLY } from '../shared/menu_rules';
@@ -7,7 +8,7 @@ export const settings: FeatureDeclaration = {
   name: 'settings',
   screens: {
     support: { page: PlaceholderPage, title: 'Bantuan & Dukungan' },
-    settings: { page: PlaceholderPage },
+    settings: { page: lazy(() => import('./general/settings_page').then((m) => ({ default: m.SettingsPage }))) },
     outlets: { page: PlaceholderPage },
     paymentOnboarding: { page: PlaceholderPage },
     paymentReconciliation: { page: PlaceholderPage },
