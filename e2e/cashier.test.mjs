@@ -115,7 +115,8 @@ test('a cash sale made offline is printed, reaches the server once, and the shif
   await driver.wait(until.elementLocated(offlineBanner), 60000, 'the page did not notice the server was gone');
 
   await driver.executeScript(`localStorage.setItem('quilby_printer_port', arguments[0]); localStorage.setItem('quilby_printer_width', '48');`, PRINTER);
-  for (const line of SALE) for (let i = 0; i < line.qty; i += 1) await driver.findElement(tile(line.name)).click();
+  // A sync or a catalogue change reloads the grid, its tiles briefly placeholders: each press waits for its tile.
+  for (const line of SALE) for (let i = 0; i < line.qty; i += 1) await driver.wait(until.elementLocated(tile(line.name)), 30000).click();
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === SALE.length, 10000, 'the cart does not show three lines');
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();
