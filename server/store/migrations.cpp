@@ -174,15 +174,15 @@ struct Migration {
     std::string_view sql;
 };
 constexpr std::array<Migration, 10> MIGRATIONS{{{1, V1},
-                                               {2, SYNC_SCHEMA},
-                                               {3, CASHIER_SCHEMA},
-                                               {4, GATEWAY_SCHEMA},
-                                               {5, CATALOGUE_SCHEMA},
-                                               {6, SYNC_APPLIED_BY_DEVICE},
-                                               {7, ATTEMPTS},
-                                               {8, OUTLET_DETAILS_SCHEMA},
-                                               {9, GATEWAY_ACCOUNTS_SCHEMA},
-                                               {10, LOYALTY_PROGRAMME}}};
+                                                {2, SYNC_SCHEMA},
+                                                {3, CASHIER_SCHEMA},
+                                                {4, GATEWAY_SCHEMA},
+                                                {5, CATALOGUE_SCHEMA},
+                                                {6, SYNC_APPLIED_BY_DEVICE},
+                                                {7, ATTEMPTS},
+                                                {8, OUTLET_DETAILS_SCHEMA},
+                                                {9, GATEWAY_ACCOUNTS_SCHEMA},
+                                                {10, LOYALTY_PROGRAMME}}};
 
 }  // namespace
 
