@@ -162,11 +162,19 @@ CREATE TABLE auth_attempts (
 ) WITHOUT ROWID;
 )SQL";
 
+// The whole loyalty programme as the settings page saves it: on or off, and the tiers.
+constexpr std::string_view LOYALTY_PROGRAMME = R"SQL(
+ALTER TABLE loyalty_configs ADD COLUMN enabled INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE loyalty_configs ADD COLUMN tier_silver_points INTEGER NOT NULL DEFAULT 100;
+ALTER TABLE loyalty_configs ADD COLUMN tier_gold_points INTEGER NOT NULL DEFAULT 500;
+ALTER TABLE loyalty_configs ADD COLUMN tier_platinum_points INTEGER NOT NULL DEFAULT 2000;
+)SQL";
+
 struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 10> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -175,7 +183,8 @@ constexpr std::array<Migration, 10> MIGRATIONS{{{1, V1},
                                                 {7, ATTEMPTS},
                                                 {8, OUTLET_DETAILS_SCHEMA},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
-                                                {10, ACCOUNTING_SCHEMA}}};
+                                                {10, LOYALTY_PROGRAMME},
+                                                {11, ACCOUNTING_SCHEMA}}};
 
 }  // namespace
 

@@ -17,7 +17,7 @@ export const settings: FeatureDeclaration = {
   name: 'settings',
   screens: {
     support: { page: PlaceholderPage, title: 'Bantuan & Dukungan' },
-    settings: { page: PlaceholderPage },
+    settings: { page: lazy(() => import('./general/settings_page').then((m) => ({ default: m.SettingsPage }))) },
     outlets: { page: OutletsPage },
     paymentOnboarding: { page: OnboardingPage },
     paymentReconciliation: { page: ReconciliationPage },
