@@ -1,5 +1,5 @@
 #pragma once
-// What every endpoint family may use: settings, the clock, the store, the throttle, the hub.
+// What every endpoint family may use: settings, the clock, the store, the throttle, the hubs.
 #include "core/clock.hpp"
 #include "core/config.hpp"
 #include "core/throttle.hpp"
@@ -16,6 +16,8 @@ struct Services {
     EventHub& hub;
     // Verified against when an account is unknown, so both cases cost the same time.
     std::string dummy_hash;
+    // The kitchens' event streams, one topic per outlet (kitchen_events.hpp).
+    EventHub& kitchen;
 
     int64_t now() const { return clock.now_ms(); }
 };

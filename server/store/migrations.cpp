@@ -5,6 +5,7 @@
 
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
+#include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -154,8 +155,12 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 5> MIGRATIONS{
-    {{1, V1}, {2, SYNC_SCHEMA}, {3, CASHIER_SCHEMA}, {4, GATEWAY_SCHEMA}, {5, CATALOGUE_SCHEMA}}};
+constexpr std::array<Migration, 6> MIGRATIONS{{{1, V1},
+                                               {2, SYNC_SCHEMA},
+                                               {3, CASHIER_SCHEMA},
+                                               {4, GATEWAY_SCHEMA},
+                                               {5, CATALOGUE_SCHEMA},
+                                               {6, FOOD_SERVICE_SCHEMA}}};
 
 }  // namespace
 
