@@ -33,10 +33,11 @@ Result<void> Server::open() {
     auto store = Store::open(config_.db_path);
     if (!store) return fail(store.error());
     store_ = std::move(*store);
+    if (auto w = store_->watch(SignedInCache::SOURCES); !w) return fail(w.error());
     auto dummy = hash_secret(random_token(), config_.test_mode);
     if (!dummy) return fail(dummy.error());
     services_ = std::make_unique<Services>(
-        Services{config_, clock_, *store_, throttle_, hub_, *dummy, kitchen_hub_});
+        Services{config_, clock_, *store_, throttle_, hub_, *dummy, signed_in_, kitchen_hub_});
 
     if (config_.seed) {
         auto settings = load_seed_settings(config_.seed_file);

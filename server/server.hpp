@@ -47,6 +47,7 @@ class Server {
     EventHub hub_;  // before the io_context: sessions unsubscribe as it destroys them
     EventHub kitchen_hub_;
     std::unique_ptr<Store> store_;
+    SignedInCache signed_in_;
     std::unique_ptr<Services> services_;
     Router router_;
     // One context per thread; the first also runs the acceptor.

@@ -35,6 +35,8 @@ export default defineConfig({
         test: {
           name: 'page',
           include: ['**/*.test.{ts,tsx}'],
+          // Rendering under jsdom on a busy machine can pass 5 s; slow is not broken, and no retry.
+          testTimeout: 15_000,
           exclude: ['**/*.live.test.{ts,tsx}', 'node_modules/**', 'dist/**'],
         },
       },

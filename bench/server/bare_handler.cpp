@@ -1,9 +1,11 @@
 // The floor of the server benchmark: a bare Beast HTTP handler answering one fixed JSON body
-// with keep-alive, on the same thread count as quilby-server. Prints its port like the server.
+// with keep-alive, shaped like quilby-server: one io_context per thread, the acceptor on the
+// first, connections handed out in turn. Prints its port like the server.
 // clang-format off
 #include <utility>  // first: Boost 1.74 asio uses std::exchange without including it
 // clang-format on
 #include <boost/asio.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast.hpp>
 #include <cstdio>
 #include <memory>
@@ -47,10 +49,13 @@ class Session : public std::enable_shared_from_this<Session> {
     http::response<http::string_body> response_;
 };
 
-void accept(tcp::acceptor& acceptor, net::io_context& ioc) {
-    acceptor.async_accept(net::make_strand(ioc), [&](beast::error_code ec, tcp::socket socket) {
-        if (!ec) std::make_shared<Session>(std::move(socket))->read();
-        accept(acceptor, ioc);
+using Contexts = std::vector<std::unique_ptr<net::io_context>>;
+
+void accept(tcp::acceptor& acceptor, Contexts& contexts, size_t next) {
+    auto& ioc = *contexts[next % contexts.size()];
+    acceptor.async_accept(net::make_strand(ioc), [&, next](beast::error_code ec, tcp::socket s) {
+        if (!ec) std::make_shared<Session>(std::move(s))->read();
+        accept(acceptor, contexts, next + 1);
     });
 }
 
@@ -58,13 +63,19 @@ void accept(tcp::acceptor& acceptor, net::io_context& ioc) {
 
 int main(int argc, char** argv) {
     const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
-    net::io_context ioc(threads);
-    tcp::acceptor acceptor(ioc, {net::ip::make_address("127.0.0.1"), 0});
+    Contexts contexts;
+    for (int i = 0; i < threads; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+    tcp::acceptor acceptor(net::make_strand(*contexts.front()),
+                           {net::ip::make_address("127.0.0.1"), 0});
     std::printf("bare handler listening on http://127.0.0.1:%u\n",
                 acceptor.local_endpoint().port());
     std::fflush(stdout);
-    accept(acceptor, ioc);
+    accept(acceptor, contexts, 0);
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
-    ioc.run();
+    for (auto& ctx : contexts)
+        pool.emplace_back([&ioc = *ctx] {
+            auto guard = net::make_work_guard(ioc);
+            ioc.run();
+        });
+    for (auto& t : pool) t.join();
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Requests per second of an authenticated GET /api/v1/users/me with keep-alive, against a bare
-# Beast handler answering a fixed body, both measured here with wrk on loopback.
-# Target: at least 0.5x the bare handler. Reports only; never fails a build.
+# Beast handler answering a fixed body (shaped like the server: one io_context per thread, the
+# same thread count), both measured here with wrk on loopback in interleaved rounds, so a busy
+# machine weighs on both alike. Target: at least 0.5x the bare handler, as the median of the
+# rounds' ratios. Reports only; never fails a build.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
 THREADS=${BENCH_THREADS:-4}
 DURATION=${BENCH_DURATION:-5s}
+ROUNDS=${BENCH_ROUNDS:-3}
 CONNECTIONS=${BENCH_CONNECTIONS:-32}
 server=$BUILD/server/quilby-server
 bare=$BUILD/server/bench_bare_handler
@@ -54,10 +57,20 @@ if [ -z "$token" ]; then
   exit 0
 fi
 
-server_rps=$(rps -H "Authorization: Bearer $token" "$server_url/api/v1/users/me")
-bare_rps=$(rps "$bare_url/")
-awk -v s="$server_rps" -v b="$bare_rps" -v t="$THREADS" 'BEGIN {
-  printf "GET /users/me (authenticated): %10.0f req/s\n", s
-  printf "bare Beast handler:            %10.0f req/s\n", b
-  printf "ratio: %.2fx (target >= 0.50x, %d server threads each)\n", s / b, t
-}'
+ratios=()
+for round in $(seq "$ROUNDS"); do
+  # Alternate which goes first, so neither always meets a warmer or cooler machine.
+  if (( round % 2 )); then
+    bare_rps=$(rps "$bare_url/")
+    server_rps=$(rps -H "Authorization: Bearer $token" "$server_url/api/v1/users/me")
+  else
+    server_rps=$(rps -H "Authorization: Bearer $token" "$server_url/api/v1/users/me")
+    bare_rps=$(rps "$bare_url/")
+  fi
+  ratio=$(awk -v s="$server_rps" -v b="$bare_rps" 'BEGIN { printf "%.2f", s / b }')
+  ratios+=("$ratio")
+  printf "round %d: GET /users/me %8.0f req/s, bare handler %8.0f req/s, ratio %sx\n" \
+    "$round" "$server_rps" "$bare_rps" "$ratio"
+done
+median=$(printf "%s\n" "${ratios[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+echo "ratio: ${median}x median of $ROUNDS rounds (target >= 0.50x, $THREADS server threads each)"

@@ -62,11 +62,11 @@ async function main() {
     setApiBaseUrl(server.api);
     const { useConnectivityStore } = await load('cloud/connectivity.ts');
     const ld = await load('local-data/local_db.ts');
-    const seeder = await load('local-data/data-seeder.ts');
+    const seeder = await load('local-data/data_seeder.ts');
     const engine = await load('local-data/sync_engine.ts');
     const { useSyncStore } = await load('local-data/sync_store.ts');
     const { initDeviceClock } = await load('local-data/device_clock.ts');
-    const { writeTestSale } = await load('local-data/test_rows.ts');
+    const { writeTestSale } = await load('test/local_rows.ts');
     const { stringifyExact } = await load('local-data/exact_json.ts');
     const { getClock } = await load('local-data/hlc.ts');
     const LocalDb = ld.LocalDb;

@@ -31,11 +31,12 @@ function portFree(port) {
 /**
  * Starts quilby-server on `port`. Given `dataDir`, the database lives there and outlives the
  * server (a restart passes the same folder); otherwise a private folder goes with `stop`.
+ * `accessLog` has it write each request to its log, for journeys that wait on the page's requests.
  */
-export async function startCloud(port, { dataDir } = {}) {
+export async function startCloud(port, { dataDir, accessLog = false } = {}) {
   if (!(await portFree(port))) throw new Error(`port ${port} of the build's cloud address is in use; stop what listens there`);
   const dir = dataDir ?? mkdtempSync(path.join(os.tmpdir(), 'quilby-e2e-cloud-'));
-  const child = spawn(path.join(buildDir, 'server', 'quilby-server'), ['--port', String(port), '--db', path.join(dir, 'server.db'), '--test'], {
+  const child = spawn(path.join(buildDir, 'server', 'quilby-server'), ['--port', String(port), '--db', path.join(dir, 'server.db'), '--test', ...(accessLog ? ['--access-log'] : [])], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';

@@ -1,6 +1,7 @@
 #include "api/api.hpp"
 
 #include "api/sessions.hpp"
+#include "core/crypto.hpp"
 
 namespace quilby::server {
 
@@ -15,6 +16,9 @@ void Api::root(http::verb method, const std::string& path, Handler handler) {
 void Api::authed(http::verb method, const std::string& path, AuthedHandler handler) {
     router_.add(method, std::string(API_PREFIX) + path,
                 [&s = services_, handler = std::move(handler)](Exchange& ex) -> Outcome {
+                    // A read checks the token and reads on one connection, in one snapshot.
+                    std::optional<Store::ReadScope> reads;
+                    if (ex.method() == http::verb::get) reads.emplace(s.store);
                     auto principal = authenticate(s, ex);
                     if (!principal) return std::unexpected(principal.error());
                     return handler(ex, *principal);
@@ -51,12 +55,19 @@ std::string bearer_token(const Exchange& ex) {
 std::expected<Principal, HttpError> authenticate(Services& s, const Exchange& ex) {
     const std::string token = bearer_token(ex);
     if (token.empty()) return unauthorized("Token tidak ada");
-    auto principal = s.store.read([&](Db& db) { return principal_for_token(db, s, token); });
-    if (!principal) return principal;
+    const std::string digest = token_digest(token);
+    auto principal = s.signed_in.principal(digest, s.now(), s.store.watched_count());
+    if (!principal) {
+        auto [in, count] =
+            s.store.read_to_keep([&](Db& db) { return signed_in_by_digest(db, s, digest); });
+        if (!in) return std::unexpected(in.error());
+        if (count) s.signed_in.keep_principal(digest, in->principal, in->expires_ms, *count);
+        principal = std::move(in->principal);
+    }
     const std::string org = ex.header("X-Org-ID");
     if (!org.empty() && org != principal->org_id)
         return forbidden("Organisasi tidak sesuai dengan akun");
-    return principal;
+    return std::move(*principal);
 }
 
 }  // namespace quilby::server

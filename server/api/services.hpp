@@ -1,5 +1,7 @@
 #pragma once
-// What every endpoint family may use: settings, the clock, the store, the throttle, the hubs.
+// What every endpoint family may use: settings, the clock, the store, the throttle, the hubs,
+// and what is kept of the signed-in users between requests.
+#include "api/signed_in_cache.hpp"
 #include "core/clock.hpp"
 #include "core/config.hpp"
 #include "core/throttle.hpp"
@@ -16,6 +18,7 @@ struct Services {
     EventHub& hub;
     // Verified against when an account is unknown, so both cases cost the same time.
     std::string dummy_hash;
+    SignedInCache& signed_in;
     // The kitchens' event streams, one topic per outlet (kitchen_events.hpp).
     EventHub& kitchen;
 

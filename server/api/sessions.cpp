@@ -81,20 +81,28 @@ Result<void> revoke_other_sessions(Db& db, const Services& s, const std::string&
     return {};
 }
 
-std::expected<Principal, HttpError> principal_for_token(Db& db, const Services& s,
-                                                        std::string_view access_token) {
+std::expected<SignedIn, HttpError> signed_in_by_digest(Db& db, const Services& s,
+                                                       const std::string& token_digest) {
     auto row = db.one(
-        "SELECT u.id, u.org_id, x.id, u.name, COALESCE(u.email, ''), u.role_name, u.permissions "
-        "FROM access_tokens a JOIN sessions x ON x.id = a.session_id "
+        "SELECT u.id, u.org_id, x.id, u.name, COALESCE(u.email, ''), u.role_name, u.permissions, "
+        "a.expires_at FROM access_tokens a JOIN sessions x ON x.id = a.session_id "
         "JOIN users u ON u.id = x.user_id "
         "WHERE a.token_hash = ? AND a.expires_at > ? AND x.revoked_at IS NULL AND u.is_active = 1",
-        {token_digest(access_token), s.now()});
+        {token_digest, s.now()});
     if (!row) return internal(row.error());
     if (!*row) return unauthorized();
     const Row& r = **row;
-    Principal p{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), {}};
-    p.permissions = parse_permissions(json(r.text(6)));
-    return p;
+    SignedIn in{{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), {}},
+                r.integer(7)};
+    in.principal.permissions = parse_permissions(json(r.text(6)));
+    return in;
+}
+
+std::expected<Principal, HttpError> principal_for_token(Db& db, const Services& s,
+                                                        std::string_view access_token) {
+    auto in = signed_in_by_digest(db, s, token_digest(access_token));
+    if (!in) return std::unexpected(in.error());
+    return std::move(in->principal);
 }
 
 std::expected<json, HttpError> sign_in_answer(Db& db, const TokenPair& tokens,

@@ -30,6 +30,13 @@ Result<void> revoke_other_sessions(Db& db, const Services& s, const std::string&
 // The principal of a live access token (a read).
 std::expected<Principal, HttpError> principal_for_token(Db& db, const Services& s,
                                                         std::string_view access_token);
+struct SignedIn {
+    Principal principal;
+    int64_t expires_ms = 0;  // of the access token
+};
+// The same by the token's digest, with the token's expiry.
+std::expected<SignedIn, HttpError> signed_in_by_digest(Db& db, const Services& s,
+                                                       const std::string& token_digest);
 
 // The sign-in answer: tokens and the user.
 std::expected<json, HttpError> sign_in_answer(Db& db, const TokenPair& tokens,

@@ -13,9 +13,13 @@ namespace quilby::server {
 namespace {
 
 Outcome read_me(Services& s, Exchange&, const Principal& p) {
-    auto user = s.store.read([&](Db& db) { return user_json(db, p.user_id); });
+    if (auto kept = s.signed_in.profile(p.user_id, s.store.watched_count()))
+        return Reply::of_text(std::move(*kept));
+    auto [user, count] =
+        s.store.read_to_keep([&](Db& db) { return user_view_text(db, p.user_id); });
     if (!user) return internal(user.error());
-    return Reply::of(*user);
+    if (count) s.signed_in.keep_profile(p.user_id, *user, *count);
+    return Reply::of_text(std::move(*user));
 }
 
 Outcome change_password(Services& s, Exchange& ex, const Principal& p) {

@@ -10,6 +10,7 @@
 #include "catalogue/stock_movements.hpp"
 #include "core/crypto.hpp"
 #include "sales/sale_access.hpp"
+#include "settings/sales_tax.hpp"
 
 namespace quilby::server {
 namespace {
@@ -17,21 +18,6 @@ namespace {
 constexpr size_t MAX_LINES = 200;
 
 const SyncTable& txn_table() { return *snapshot_table("transactions"); }
-
-std::expected<json, HttpError> outlet_tax(Db& db, const std::string& org_id,
-                                          const std::string& outlet_id) {
-    json tax = {{"ppn_rate", 0.0}, {"include_tax", false}};
-    auto row = db.one(
-        "SELECT data FROM records WHERE kind = 'tax_settings' AND org_id = ? AND outlet_id = ? "
-        "ORDER BY updated_at DESC LIMIT 1",
-        {org_id, outlet_id});
-    if (!row) return internal(row.error());
-    if (*row) {
-        const json stored = json::parse((*row)->text(0), nullptr, false);
-        if (stored.is_object()) tax.update(stored);
-    }
-    return tax;
-}
 
 }  // namespace
 
@@ -102,14 +88,11 @@ std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
     auto sum = db.one(
         "SELECT COALESCE(SUM(total), 0) FROM transaction_items WHERE transaction_id = ?", {txn_id});
     if (!sum) return internal(sum.error());
-    auto tax = outlet_tax(db, org_id, outlet_id);
+    auto tax = read_sales_tax(db, org_id, outlet_id);
     if (!tax) return std::unexpected(tax.error());
     const double subtotal = (*sum)->real(0);
-    const double rate = tax->value("ppn_rate", 0.0);
-    const bool inclusive = tax->value("include_tax", false);
-    const double tax_amount =
-        whole_rupiah(inclusive ? subtotal - subtotal / (1 + rate) : subtotal * rate);
-    const double total = inclusive ? subtotal : subtotal + tax_amount;
+    const double tax_amount = tax->tax_on(subtotal);
+    const double total = tax->total_of(subtotal);
     const int64_t hlc = feed.draw();
     auto r = db.run(
         "UPDATE transactions SET subtotal = ?, tax_amount = ?, total = ?, hlc_timestamp = ?, "

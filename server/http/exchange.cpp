@@ -9,6 +9,13 @@ Reply Reply::of(const json& value, int status) {
     return r;
 }
 
+Reply Reply::of_text(std::string json_text, int status) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(json_text);
+    return r;
+}
+
 Reply Reply::empty(int status) {
     Reply r;
     r.status = status;

@@ -29,6 +29,8 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;
 
     static Reply of(const json& value, int status = 200);
+    // A body that is JSON text already.
+    static Reply of_text(std::string json_text, int status = 200);
     static Reply empty(int status = 204);
 };
 

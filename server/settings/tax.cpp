@@ -5,28 +5,19 @@
 #include "core/time_text.hpp"
 #include "http/fields.hpp"
 #include "settings/routes.hpp"
+#include "settings/sales_tax.hpp"
 
 namespace quilby::server {
 
 namespace {
 
-const json DEFAULT_TAX = {{"tax_type", "pb1"}, {"ppn_rate", 0.1}, {"include_tax", false}};
-
-// The outlet's own settings, else the organisation's, else the defaults.
 std::expected<json, HttpError> read_tax(Db& db, const std::string& org_id,
                                         const std::optional<std::string>& outlet) {
-    auto row = db.one(
-        "SELECT data FROM records WHERE kind = 'tax_settings' AND org_id = ? "
-        "AND (outlet_id = ? OR outlet_id IS NULL) ORDER BY outlet_id IS NULL LIMIT 1",
-        {org_id, outlet});
-    if (!row) return internal(row.error());
-    json tax = DEFAULT_TAX;
-    if (*row) {
-        const json stored = json::parse((*row)->text(0), nullptr, false);
-        if (stored.is_object()) tax.update(stored);
-    }
-    tax["outlet_id"] = outlet ? json(*outlet) : json(nullptr);
-    return tax;
+    auto tax = read_sales_tax(db, org_id, outlet);
+    if (!tax) return std::unexpected(tax.error());
+    json out = std::move(tax->settings);
+    out["outlet_id"] = outlet ? json(*outlet) : json(nullptr);
+    return out;
 }
 
 std::expected<json, HttpError> tax_update(const json& body) {

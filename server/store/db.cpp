@@ -62,6 +62,20 @@ Result<void> Db::exec(std::string_view script) {
     return {};
 }
 
+Result<void> Db::define_function(const std::string& name, std::function<void()> on_call) {
+    auto& kept =
+        functions_.emplace_back(std::make_unique<std::function<void()>>(std::move(on_call)));
+    const int rc = sqlite3_create_function_v2(
+        handle_.get(), name.c_str(), 0, SQLITE_UTF8, kept.get(),
+        [](sqlite3_context* ctx, int, sqlite3_value**) {
+            (*static_cast<std::function<void()>*>(sqlite3_user_data(ctx)))();
+            sqlite3_result_null(ctx);
+        },
+        nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail("Function " + name + ": " + error_text());
+    return {};
+}
+
 Result<sqlite3_stmt*> Db::prepare(std::string_view sql, const SqlArgs& args) {
     auto it = cache_.find(std::string(sql));
     if (it == cache_.end()) {

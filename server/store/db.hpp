@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,15 @@ class Db {
     Result<int64_t> run(std::string_view sql, const SqlArgs& args = {});
     Result<std::vector<Row>> all(std::string_view sql, const SqlArgs& args = {});
     Result<std::optional<Row>> one(std::string_view sql, const SqlArgs& args = {});
+    // True between BEGIN and its COMMIT or ROLLBACK.
+    bool in_transaction() const { return sqlite3_get_autocommit(handle_.get()) == 0; }
+    // True once the transaction has read: its snapshot is fixed from then on.
+    bool snapshot_taken() const {
+        return sqlite3_txn_state(handle_.get(), nullptr) != SQLITE_TXN_NONE;
+    }
+    // Makes `name()` callable from this connection's SQL (triggers): it calls `on_call` and
+    // answers NULL.
+    Result<void> define_function(const std::string& name, std::function<void()> on_call);
 
   private:
     struct CloseDb {
@@ -70,6 +80,8 @@ class Db {
     Result<sqlite3_stmt*> prepare(std::string_view sql, const SqlArgs& args);
     std::string error_text() const;
 
+    // Before the handle, so they outlive the connection that calls them.
+    std::vector<std::unique_ptr<std::function<void()>>> functions_;
     std::unique_ptr<sqlite3, CloseDb> handle_;
     // Declared after the handle so the statements are finalised before it closes.
     std::unordered_map<std::string, StmtPtr> cache_;

@@ -21,20 +21,21 @@ constexpr int64_t MAX_PULL_LIMIT = 1000;
 constexpr size_t MAX_PUSH_CHANGES = 5000;
 constexpr size_t MAX_NAME = 200;
 
-// Several reads that must see one state of the file.
+// Several reads that must see one state of the file (a request's own snapshot will do).
 class ReadSnapshot {
   public:
-    explicit ReadSnapshot(Db& db) : db_(db), open_(db.exec("BEGIN").has_value()) {}
+    explicit ReadSnapshot(Db& db)
+        : db_(db), began_(!db.in_transaction() && db.exec("BEGIN").has_value()) {}
     ~ReadSnapshot() {
-        if (open_) (void)db_.exec("COMMIT");
+        if (began_) (void)db_.exec("COMMIT");
     }
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-    bool open() const { return open_; }
+    bool open() const { return db_.in_transaction(); }
 
   private:
     Db& db_;
-    bool open_;
+    bool began_;
 };
 
 std::expected<int64_t, HttpError> query_int(const Exchange& ex, const std::string& key,
@@ -205,11 +206,13 @@ Outcome pull(Services& s, Exchange& ex, const Principal& p) {
         if (!tx.open()) return internal("pull read could not start");
         auto clock = read_sync_clock(db, p.org_id);
         if (!clock) return internal(clock.error());
-        json changes = json::array();
+        // The reply is written as text: each change's stored JSON text goes in as it is, and
+        // the members come in name order, as a dumped json object has them.
+        std::string body = R"({"changes":[)";
         if (!tables->empty()) {
             std::string sql =
-                "SELECT hlc, table_name, record_id, operation, data FROM sync_changes WHERE "
-                "org_id = ? AND hlc > ? AND table_name IN (";
+                "SELECT hlc, json_quote(table_name), json_quote(record_id), json_quote(operation), "
+                "data FROM sync_changes WHERE org_id = ? AND hlc > ? AND table_name IN (";
             SqlArgs args{p.org_id, *since};
             for (size_t i = 0; i < tables->size(); ++i) {
                 sql += i ? ", ?" : "?";
@@ -223,30 +226,30 @@ Outcome pull(Services& s, Exchange& ex, const Principal& p) {
             args.emplace_back(page + 1);
             auto rows = db.all(sql, args);
             if (!rows) return internal(rows.error());
-            for (const auto& r : *rows) {
-                if (static_cast<int64_t>(changes.size()) == page) break;
-                json data = json::parse(r.text(4), nullptr, false);
-                changes.push_back({{"table_name", r.text(1)},
-                                   {"record_id", r.text(2)},
-                                   {"operation", r.text(3)},
-                                   {"change_data", data.is_discarded() ? json::object() : data},
-                                   {"hlc_timestamp", r.integer(0)}});
-            }
             const bool more = static_cast<int64_t>(rows->size()) > page;
+            const size_t count = more ? static_cast<size_t>(page) : rows->size();
+            for (size_t i = 0; i < count; ++i) {
+                const Row& r = (*rows)[i];
+                const std::string data = r.text(4);
+                body += i ? R"(,{"change_data":)" : R"({"change_data":)";
+                body += data.empty() ? "{}" : data;
+                body += R"(,"hlc_timestamp":)" + std::to_string(r.integer(0));
+                body += R"(,"operation":)" + r.text(3);
+                body += R"(,"record_id":)" + r.text(2);
+                body += R"(,"table_name":)" + r.text(1) + "}";
+            }
             if (more) {
                 // Every change has a clock value of its own, so a page never splits one; it is
                 // complete up to its last change, and the next one starts after it.
-                const int64_t last = changes.back()["hlc_timestamp"].get<int64_t>();
-                return Reply::of({{"changes", std::move(changes)},
-                                  {"server_hlc", last},
-                                  {"has_more", true},
-                                  {"next_hlc", last}});
+                const std::string last = std::to_string((*rows)[count - 1].integer(0));
+                body +=
+                    R"(],"has_more":true,"next_hlc":)" + last + R"(,"server_hlc":)" + last + "}";
+                return Reply::of_text(std::move(body));
             }
         }
-        return Reply::of({{"changes", std::move(changes)},
-                          {"server_hlc", std::max(*clock, *since)},
-                          {"has_more", false},
-                          {"next_hlc", nullptr}});
+        body += R"(],"has_more":false,"next_hlc":null,"server_hlc":)" +
+                std::to_string(std::max(*clock, *since)) + "}";
+        return Reply::of_text(std::move(body));
     });
 }
 

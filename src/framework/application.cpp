@@ -169,27 +169,90 @@ void on_load_changed_for_bench(WebKitWebView* view, WebKitLoadEvent event, gpoin
                                                    report_first_paint, nullptr);
 }
 
+bool is_blank(std::string_view uri) { return uri.empty() || uri == "about:blank"; }
+
+const char* request_uri(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return uri ? uri : "";
+}
+
+// A blank window our own page opens and fills itself (the orders page prints a receipt from
+// one). Its view shares the opener's web process, which scripts it, and WebKit gives its page
+// the opener's content and policy; the bridge script leaves such a window without the command
+// channel (CommandChannel). It stays on about:blank, opens nothing, shows at the size the
+// page asked for and goes when the page closes it.
+struct PopupWindow {
+    static GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action, gpointer data) {
+        auto* app = static_cast<Application*>(data);
+        const char* opener_uri = webkit_web_view_get_uri(opener);
+        if (!app->is_own_content(opener_uri ? opener_uri : "") || !is_blank(request_uri(action)))
+            return nullptr;
+        auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+        auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(opener));
+        if (GTK_IS_WINDOW(top)) gtk_window_set_transient_for(window, GTK_WINDOW(top));
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+        g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show), window);
+        g_signal_connect(view, "notify::title", G_CALLBACK(retitle), window);
+        g_signal_connect(view, "close", G_CALLBACK(close), window);
+        return GTK_WIDGET(view);
+    }
+
+    static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            if (is_blank(request_uri(webkit_navigation_policy_decision_get_navigation_action(nav))))
+                return FALSE;
+        } else if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    static void ready_to_show(WebKitWebView* view, gpointer window) {
+        GdkRectangle geometry{};
+        webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view),
+                                              &geometry);
+        if (geometry.width > 0 && geometry.height > 0)
+            gtk_window_set_default_size(GTK_WINDOW(window), geometry.width, geometry.height);
+        gtk_widget_show_all(GTK_WIDGET(window));
+    }
+
+    static void retitle(WebKitWebView* view, GParamSpec*, gpointer window) {
+        const char* title = webkit_web_view_get_title(view);
+        gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
+    }
+
+    static void close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+};
+
 struct WindowCallbacks {
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* impl = static_cast<int*>(data);
         if (--*impl <= 0) gtk_main_quit();
     }
 
-    // Navigation stays on our own pages; links to the outside are for the shell plugin.
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+    // Navigation stays on our own pages; links to the outside are for the shell plugin. Our
+    // own pages may open blank windows of their own (PopupWindow); nothing else opens.
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer data) {
         auto* app = static_cast<Application*>(data);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            const char* here = webkit_web_view_get_uri(view);
+            if (app->is_own_content(here ? here : "") &&
+                is_blank(request_uri(webkit_navigation_policy_decision_get_navigation_action(nav))))
+                return FALSE;
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(nav);
-        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-        const char* uri = webkit_uri_request_get_uri(request);
-        const std::string_view u = uri ? uri : "";
+        const std::string_view u =
+            request_uri(webkit_navigation_policy_decision_get_navigation_action(nav));
         if (app->is_own_content(u) || u == "about:blank") return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -254,6 +317,7 @@ Result<void> Application::run(AppContext context, const RunOptions& options) {
         }
         g_signal_connect(view, "decide-policy", G_CALLBACK(WindowCallbacks::on_decide_policy),
                          this);
+        g_signal_connect(view, "create", G_CALLBACK(PopupWindow::create), this);
         g_signal_connect(gtk_window, "destroy", G_CALLBACK(WindowCallbacks::on_destroy),
                          &impl_->open_windows);
         ++impl_->open_windows;

@@ -12,8 +12,19 @@ namespace {
 
 constexpr const char* HANDLER = "quilby";
 
-// Installed before any page script, in the top frame only.
+// Installed before any page script in every frame. Only the top frame of a window that no
+// page opened gets the bridge. A window one of our pages opened (a receipt to print), and any
+// frame in it, share that page's content, handlers included (WebKit gives them the opener's);
+// there the handlers are taken out of the frame's script world, so only the page that opened
+// it can reach the host.
 constexpr const char* BRIDGE_SCRIPT = R"JS((() => {
+  let opened = true;
+  try { opened = !!window.top.opener; } catch (e) { /* a frame we cannot see into: none */ }
+  if (opened) {
+    if (window.webkit) delete Object.getPrototypeOf(window.webkit).messageHandlers;
+    return;
+  }
+  if (window !== window.top) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quilby;
   if (!handler) return;
   const invokeRaw = (cmd, argsJson) =>
@@ -83,7 +94,7 @@ ChannelAnswer answer_message(Application& app, const std::string& window_label,
 CommandChannel::CommandChannel(Application& app, std::string window_label)
     : app_(app), label_(std::move(window_label)), manager_(webkit_user_content_manager_new()) {
     WebKitUserScript* script =
-        webkit_user_script_new(BRIDGE_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(BRIDGE_SCRIPT, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager_.get(), script);
     webkit_user_script_unref(script);

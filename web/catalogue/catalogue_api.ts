@@ -70,7 +70,7 @@ export async function listCategories(): Promise<Category[]> {
   return listOf<Category>((await api.get('/categories', { per_page: 500 })).data);
 }
 
-export type ProductBody = Record<string, string | number>;
+export type ProductBody = Record<string, string | number | null>;
 
 export async function createProduct(body: ProductBody): Promise<void> {
   await api.post('/products', { ...body, product_type: 'simple' });

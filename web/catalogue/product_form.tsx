@@ -78,7 +78,7 @@ export function ProductForm({
     if (!(await requireApproval({ surface: 'products.save', action }))) return;
     setSaving(true);
     try {
-      const body = productBody(values);
+      const body = productBody(values, isNew ? undefined : formFromProduct(product));
       if (isNew) await createProduct(body);
       else await updateProduct(product.id, body);
       toast.success(isNew ? 'Produk ditambahkan' : 'Produk diperbarui');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Product } from './catalogue_api';
-import { costTotal, marginPercent, productCsvRows } from './product_rules';
+import { costTotal, formFromProduct, marginPercent, productBody, productCsvRows } from './product_rules';
 
 describe('the margin', () => {
   it.each([
@@ -45,5 +45,30 @@ describe('the CSV of the shown page', () => {
       ['Kopi, "Susu"', 'Kopi', 'KS-1', '899', 10_000, 6_500, 35, 'Aktif'],
       ['Paket', '', '', '', '', '', '', 'Nonaktif'],
     ]);
+  });
+});
+
+describe('the body of an edit', () => {
+  const product: Product = {
+    id: 'p1',
+    name: 'Kopi',
+    description: 'Robusta',
+    category_id: 'cat-1',
+    variants: [{ id: 'v1', price: 10000, cost: 6500 }],
+  };
+  it('clears a category or description the user took away, and leaves out what was never there', () => {
+    const before = formFromProduct(product);
+    const cases: { change: Partial<typeof before>; category?: string | null; description?: string | null }[] = [
+      { change: {}, category: 'cat-1', description: 'Robusta' },
+      { change: { categoryId: '' }, category: null, description: 'Robusta' },
+      { change: { description: '  ' }, category: 'cat-1', description: null },
+    ];
+    for (const c of cases) {
+      const body = productBody({ ...before, ...c.change }, before);
+      expect(body.category_id).toBe(c.category);
+      expect(body.description).toBe(c.description);
+    }
+    const fresh = productBody({ ...formFromProduct(null), name: 'Teh' });
+    expect('category_id' in fresh || 'description' in fresh).toBe(false);
   });
 });

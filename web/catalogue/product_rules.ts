@@ -60,9 +60,11 @@ export function formFromProduct(product: Product | null): ProductFormValues {
 
 /**
  * The body of a save. Empty optional fields are left out, so the server keeps what it has (an
- * emptied online price stays as it was; 0 is a value). An empty or unreadable price is 0.
+ * emptied online price stays as it was; 0 is a value). An empty or unreadable price is 0. On an
+ * edit (`before`), a category or description the user took away is sent as null: leaving it out
+ * would keep it while the page says the product was saved.
  */
-export function productBody(v: ProductFormValues): ProductBody {
+export function productBody(v: ProductFormValues, before?: ProductFormValues): ProductBody {
   const body: ProductBody = {
     name: v.name.trim(),
     price: readDecimal(v.price) ?? 0,
@@ -70,7 +72,9 @@ export function productBody(v: ProductFormValues): ProductBody {
   };
   const description = v.description.trim();
   if (description) body.description = description;
+  else if (before?.description.trim()) body.description = null;
   if (v.categoryId) body.category_id = v.categoryId;
+  else if (before?.categoryId) body.category_id = null;
   if (v.onlinePrice.trim() !== '') body.online_price = readDecimal(v.onlinePrice) ?? 0;
   const sku = v.sku.trim();
   if (sku) body.sku = sku;

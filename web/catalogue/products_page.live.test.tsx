@@ -9,6 +9,7 @@ import { outletIds, signIn, type SignedIn, testServer, until } from '../test/hel
 import { useOwnServer } from '../test/own_server';
 import { AppToaster } from '../ui/app_toaster';
 import type { Product } from './catalogue_api';
+import { formFromProduct, productBody } from './product_rules';
 import { ProductsPage } from './products_page';
 
 // A server of its own: what this file changes must not reach other files' catalogues.
@@ -117,6 +118,21 @@ describe('the product form', () => {
       );
       expect(stored?.variants).toHaveLength(1);
     }
+  });
+
+  it('takes away a category and a description the edit cleared', async () => {
+    const categories = await own.call<{ data: { id: string }[] }>('/categories');
+    const made = await makeProduct({
+      name: 'Kue Uji',
+      price: 5000,
+      description: 'Manis',
+      category_id: categories.data[0].id,
+    });
+    const before = formFromProduct(made);
+    await own.call(`/products/${made.id}`, 'PUT', productBody({ ...before, categoryId: '', description: '' }, before));
+    const stored = await serverProduct('Kue Uji');
+    expect(stored?.category_id ?? null).toBeNull();
+    expect(stored?.description ?? null).toBeNull();
   });
 
   it('refuses an empty name without a request', async () => {

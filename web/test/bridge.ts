@@ -52,6 +52,7 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
   let calls = 0;
   let stderr = '';
   let exited: string | null = null;
+  let stopping = false;
 
   child.stderr?.on('data', (chunk: Buffer) => {
     stderr = (stderr + chunk.toString()).slice(-4000);
@@ -84,6 +85,9 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
       return calls;
     },
     invokeRaw(cmd, argsJson) {
+      // A page effect that outlives its test asks a store already stopped: it gets no answer,
+      // as from a host that is gone, instead of an error in the next test.
+      if (stopping) return new Promise<string>(() => {});
       if (exited !== null) return Promise.reject(exited);
       const id = nextId++;
       calls += 1;
@@ -95,6 +99,7 @@ export function startLocalStore(options: { dataHome?: string } = {}): LocalStore
       });
     },
     stop() {
+      stopping = true;
       return new Promise<void>((resolve) => {
         const finish = () => {
           if (ownDir) rmSync(dataHome, { recursive: true, force: true });

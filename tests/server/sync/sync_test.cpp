@@ -291,6 +291,47 @@ TEST_F(Sync, PullPagesEndOnTheirLastChangeAndNeverSplitAClockValue) {
     EXPECT_TRUE(pull(cursor).body["changes"].empty());
 }
 
+TEST_F(Sync, APulledPageCarriesEachStoredChangeAsItsText) {
+    const int64_t since = pull(0).body["server_hlc"].get<int64_t>();
+    const int64_t hlc = HLC_2029 + 777;
+    json changes = sale("t1", {variants[0]}, hlc);
+    json txn = json::parse(changes[0]["change_data"].get<std::string>());
+    txn["notes"] = "Meja \"3\" \\ baris\nbaru\t\x01 kopi \u2615 caf\u00e9 \u2028";
+    changes[0]["change_data"] = txn.dump();
+    json line = json::parse(changes[1]["change_data"].get<std::string>());
+    line["quantity"] = 0.25;
+    line["unit_price"] = 12345.5;
+    changes[1]["change_data"] = line.dump();
+    ASSERT_TRUE(push(changes).body["conflicts"].empty());
+
+    auto stored = srv.server().services().store.read([&](Db& db) {
+        return db.all("SELECT data FROM sync_changes WHERE org_id = ? AND hlc > ? ORDER BY hlc",
+                      {org_id, since});
+    });
+    ASSERT_TRUE(stored) << stored.error();
+    ASSERT_EQ(stored->size(), 4u);
+    for (const int limit : {500, 2}) {
+        SCOPED_TRACE(limit);
+        const auto page = pull(since, limit);
+        ASSERT_EQ(page.status, 200) << page.raw;
+        // Byte for byte what a dumped json object is, as the reply always was.
+        EXPECT_EQ(page.raw, page.body.dump());
+        // Each stored text, in order.
+        size_t at = 0;
+        for (size_t i = 0; i < page.body["changes"].size(); ++i) {
+            const std::string text = (*stored)[i].text(0);
+            at = page.raw.find(R"("change_data":)" + text + ",", at);
+            ASSERT_NE(at, std::string::npos) << text;
+        }
+    }
+    const auto all = pull(since);
+    EXPECT_EQ(all.body["changes"][0]["change_data"]["notes"], txn["notes"]);
+    EXPECT_NE(all.raw.find(R"("crdt_clock":)" + std::to_string(hlc)), std::string::npos);
+    EXPECT_EQ(all.body["changes"][0]["change_data"]["crdt_clock"].get<int64_t>(), hlc);
+    EXPECT_FALSE(all.body["has_more"].get<bool>());
+    EXPECT_TRUE(all.body["next_hlc"].is_null());
+}
+
 TEST_F(Sync, ADeviceClockFarAheadDoesNotDragTheOrganisationsClock) {
     constexpr int64_t DAY = 24LL * 60 * 60 * 1000 << 16;
     // A device whose clock is a year ahead: its sale is taken, but the server follows a device
