@@ -9,6 +9,7 @@
 #include "api/kitchen_events.hpp"
 #include "api/scope.hpp"
 #include "api/sessions.hpp"
+#include "core/crypto.hpp"
 #include "http/url.hpp"
 
 namespace quilby::server {
@@ -108,7 +109,9 @@ std::expected<StreamOpening, Response> open_kitchen_stream(Services& s, const Re
     Response header{http::status::ok, req.version()};
     add_cors(header, req, s.config);
     header.set(http::field::server, "quilby-server");
-    return StreamOpening{kitchen_topic(principal->org_id, *scope->outlet_id), principal->user_id,
+    return StreamOpening{kitchen_topic(principal->org_id, *scope->outlet_id),
+                         WsIdentity{principal->org_id, principal->user_id, principal->session_id,
+                                    token_digest(bearer_token(ex))},
                          std::move(header)};
 }
 
@@ -150,7 +153,11 @@ std::shared_ptr<const HttpHooks> make_hooks(Services& s, const Router& router) {
         if (!principal)
             return std::unexpected(
                 error_response(req.version(), principal.error().status, principal.error().message));
-        return WsIdentity{principal->org_id, principal->user_id};
+        return WsIdentity{principal->org_id, principal->user_id, principal->session_id,
+                          token_digest(token)};
+    };
+    hooks->session_live = [&s](const WsIdentity& who) {
+        return signed_in_principal(s, who.token_digest).has_value();
     };
     hooks->is_event_stream = [](const Request& req) {
         const auto target = req.target();

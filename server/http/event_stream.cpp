@@ -62,9 +62,10 @@ void EventStreamSession::on_header(beast::error_code ec, size_t) {
         std::weak_ptr<EventStreamSession> weak = shared_from_this();
         auto executor = stream_.get_executor();
         subscription_ = hooks_->stream_hub->subscribe(
-            opening_.topic, opening_.user_id, [weak, executor](EventHub::Frame frame) {
+            opening_.topic, opening_.who.user_id, opening_.who.session_id,
+            [weak, executor](EventHub::Frame frame) {
                 net::post(executor, [weak, frame = std::move(frame)]() mutable {
-                    if (auto self = weak.lock()) self->queue(std::move(frame));
+                    if (auto self = weak.lock()) self->deliver(std::move(frame));
                 });
             });
     }
@@ -86,10 +87,21 @@ void EventStreamSession::beat() {
     heartbeat_.expires_after(hooks_->stream_heartbeat);
     heartbeat_.async_wait([self = shared_from_this()](beast::error_code ec) {
         if (ec || !self->open_) return;
+        // A stream whose sign-in ended closes within one heartbeat.
+        if (!self->session_live()) return self->close();
         static const auto comment = std::make_shared<const std::string>(": ping\n\n");
         self->queue(comment);
         self->beat();
     });
+}
+
+bool EventStreamSession::session_live() const {
+    return hooks_->session_live && hooks_->session_live(opening_.who);
+}
+
+void EventStreamSession::deliver(EventHub::Frame event) {
+    if (!event || !session_live()) return close();
+    queue(std::move(event));
 }
 
 void EventStreamSession::queue(EventHub::Frame frame) {

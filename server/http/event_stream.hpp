@@ -1,7 +1,8 @@
 #pragma once
 // One event stream ("text/event-stream"): the answer's header, then every event of its topic as
 // a block of "event:" and "data:" lines and a ":" comment at each heartbeat, lines ended by LF
-// alone. The chunked body never ends from this side; the session ends when the peer leaves.
+// alone. The chunked body never ends from this side; the session ends when the peer leaves or
+// its sign-in ends.
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -29,6 +30,8 @@ class EventStreamSession : public std::enable_shared_from_this<EventStreamSessio
     void on_header(boost::beast::error_code ec, size_t bytes);
     void watch_peer();
     void beat();
+    bool session_live() const;
+    void deliver(EventHub::Frame event);
     void queue(EventHub::Frame frame);
     void do_write();
     void on_write(boost::beast::error_code ec, size_t bytes);

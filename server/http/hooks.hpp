@@ -15,13 +15,15 @@ namespace quilby::server {
 struct WsIdentity {
     std::string org_id;
     std::string user_id;
+    std::string session_id;
+    std::string token_digest;  // of the access token the socket was opened with
 };
 
 // An accepted event stream: the hub topic it follows and the answer's header so far (status
 // and the application's fields; the stream adds its own).
 struct StreamOpening {
     std::string topic;
-    std::string user_id;
+    WsIdentity who;  // the sign-in the stream lasts for
     Response header;
 };
 
@@ -33,6 +35,9 @@ struct HttpHooks {
     std::function<bool(const Request&)> is_event_stream;
     std::function<std::expected<StreamOpening, Response>(const Request&, const std::string& remote)>
         open_stream;
+    // Whether the socket's or stream's token is still accepted (not signed out, expired or
+    // replaced).
+    std::function<bool(const WsIdentity&)> session_live;
     // Answer for a request the parser refused (status, text), before any route ran.
     std::function<Response(int status, const std::string& text)> refusal;
     EventHub* hub = nullptr;

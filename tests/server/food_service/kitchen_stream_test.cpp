@@ -114,6 +114,36 @@ TEST(KitchenStreamBeat, SendsACommentAtEveryHeartbeat) {
     EXPECT_EQ(text.substr(0, 13), ": connected\n\n");
 }
 
+TEST(KitchenStreamSignIn, TheStreamLastsAsLongAsItsSignIn) {
+    ServerConfig config = test_config();
+    config.stream_heartbeat = std::chrono::milliseconds(100);
+    TestServer srv(config);
+    const struct {
+        const char* name;
+        std::function<void(const std::string& token)> end;
+        bool closes;
+    } cases[] = {
+        {"still signed in", [](const std::string&) {}, false},
+        {"signed out",
+         [&](const std::string& token) {
+             ASSERT_EQ(srv.post("/api/v1/auth/logout", json::object(), token).status, 200);
+         },
+         true},
+        {"the token expired", [&](const std::string&) { srv.advance_clock(60 * 60 + 1); }, true},
+    };
+    for (const auto& c : cases) {
+        const std::string token = srv.cashier_token();
+        StreamClient stream;
+        ASSERT_EQ(stream.open(srv.port(), "/api/v1/kds/stream?outlet_id=" + srv.outlet_id("KSP"),
+                              {{"Authorization", "Bearer " + token}}),
+                  200)
+            << c.name;
+        c.end(token);
+        stream.read_until([](const std::string& t) { return has(t, ": ping\n\n: ping"); }, 1500);
+        EXPECT_EQ(stream.closed(), c.closes) << c.name << ": " << stream.text();
+    }
+}
+
 TEST(KitchenEventText, EachDataLineIsAFieldAndNamesCannotBreakTheBlock) {
     EXPECT_EQ(event_stream_block("a", "{}"), "event: a\ndata: {}\n\n");
     EXPECT_EQ(event_stream_block("a\nb", "x\ny"), "event: a b\ndata: x\ndata: y\n\n");

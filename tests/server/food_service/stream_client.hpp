@@ -18,6 +18,7 @@ class StreamClient {
                                   int wait_ms = 3000);
     const std::string& head() const { return head_; }
     const std::string& text() const { return text_; }
+    bool closed() const { return closed_; }
     void close();
 
   private:
