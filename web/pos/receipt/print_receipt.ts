@@ -6,26 +6,7 @@ import { api } from '../../cloud/api';
 import { cacheRead } from '../checkout/config_cache';
 import { toSerialText } from './receipt_layout';
 import type { ReceiptTemplate } from './receipt_types';
-
-export const PRINTER_PORT_KEY = 'quilby_printer_port';
-export const PRINTER_WIDTH_KEY = 'quilby_printer_width';
-
-function readSetting(key: string): string {
-  try {
-    return localStorage.getItem(key) ?? '';
-  } catch {
-    return '';
-  }
-}
-
-export function printerWidth(): number {
-  const n = Number.parseInt(readSetting(PRINTER_WIDTH_KEY) || '48', 10);
-  return Number.isFinite(n) && n > 0 ? n : 48;
-}
-
-export function printerPort(): string {
-  return readSetting(PRINTER_PORT_KEY).trim();
-}
+import { printerPort } from '../../shared/printer_settings';
 
 function templateOf(body: unknown): ReceiptTemplate | null {
   if (body === null || typeof body !== 'object') return null;
