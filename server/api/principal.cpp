@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "api/menu_rules.hpp"
 #include "http/fields.hpp"
 
 namespace quilby::server {
@@ -47,8 +48,8 @@ bool is_approver_role(std::string_view role_name) {
 }
 
 bool is_manager(const Principal& p) {
-    const auto role = p.role_key();
-    return role == "owner" || role == "manager" || role == "hr" || role == "admin" ||
+    const auto& roles = manager_roles();
+    return std::find(roles.begin(), roles.end(), p.role_key()) != roles.end() ||
            p.has_permission("admin.all");
 }
 

@@ -31,7 +31,7 @@ bool can_view_all_outlets(const Principal& p);
 bool approval_exempt(const Principal& p);
 // Who may decide remote approval requests and verify with their own PIN.
 bool is_approver_role(std::string_view role_name);
-// "owner", "manager", "hr", "admin" (lower-cased comparison).
+// MANAGER_ROLES (lower-cased comparison), or "admin.all".
 bool is_manager(const Principal& p);
 
 }  // namespace quilby::server

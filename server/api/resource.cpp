@@ -37,20 +37,6 @@ bool identifier(std::string_view s) {
     return true;
 }
 
-bool valid_date(const std::string& s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    int y = 0;
-    unsigned m = 0, d = 0;
-    for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (s[i] < '0' || s[i] > '9') return false;
-    std::from_chars(s.data(), s.data() + 4, y);
-    std::from_chars(s.data() + 5, s.data() + 7, m);
-    std::from_chars(s.data() + 8, s.data() + 10, d);
-    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
-                                       std::chrono::day{d}}
-        .ok();
-}
-
 std::unexpected<HttpError> column_error(const Column& c, std::string_view what) {
     return bad_request(fmt::format("{} {}", c.name, what));
 }
@@ -104,7 +90,7 @@ std::expected<SqlValue, HttpError> to_sql(const Column& c, const json& v) {
             if (!v.is_boolean()) return column_error(c, "harus berupa boolean");
             return SqlValue(v.get<bool>() ? 1 : 0);
         case ColumnType::date:
-            if (!v.is_string() || !valid_date(v.get<std::string>()))
+            if (!v.is_string() || !is_calendar_date(v.get<std::string>()))
                 return column_error(c, "harus tanggal (YYYY-MM-DD)");
             return SqlValue(v.get<std::string>());
         case ColumnType::json:
@@ -156,7 +142,7 @@ std::expected<SqlValue, HttpError> query_to_sql(const Column& c, const std::stri
             if (text == "false" || text == "0") return SqlValue(0);
             return column_error(c, "harus berupa boolean");
         case ColumnType::date:
-            if (!valid_date(text)) return column_error(c, "harus tanggal (YYYY-MM-DD)");
+            if (!is_calendar_date(text)) return column_error(c, "harus tanggal (YYYY-MM-DD)");
             return SqlValue(text);
         case ColumnType::text:
         case ColumnType::json:
@@ -278,10 +264,7 @@ Outcome list(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
     if (r.outlet) {
         auto scope = outlet_scope(s, ex, p, ScopeRule{true, r.spec.all_outlets_list});
         if (!scope) return std::unexpected(scope.error());
-        if (scope->outlet_id) {
-            where += " AND outlet_id = ?";
-            args.emplace_back(*scope->outlet_id);
-        }
+        where += scope->sql("outlet_id", args);
     }
     for (const auto& c : r.spec.columns) {
         if (!c.filter) continue;

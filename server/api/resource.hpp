@@ -58,7 +58,7 @@ struct TableSpec {
     std::string path;   // "/accounting/accounts"
     std::string table;  // the SQL table
     RecordScope scope = RecordScope::organisation;
-    bool all_outlets_list = false;  // outlet-less lists for users who may view all outlets
+    bool all_outlets_list = false;  // an outlet-less list covers every outlet the user may see
     std::vector<Column> columns;
     std::string sort = "created_at DESC";  // the list's order when none is asked for
     std::string status_column;             // what the actions set

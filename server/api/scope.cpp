@@ -1,5 +1,7 @@
 #include "api/scope.hpp"
 
+#include <fmt/format.h>
+
 namespace quilby::server {
 
 std::optional<std::string> named_outlet(const Exchange& ex) {
@@ -22,6 +24,40 @@ std::expected<bool, HttpError> user_has_outlet(Db& db, const Principal& p,
     return can_view_all_outlets(p) || (*row)->integer(1) != 0;
 }
 
+std::string visible_outlet_filter(const Principal& p, SqlArgs& args) {
+    args.emplace_back(p.org_id);
+    args.emplace_back(can_view_all_outlets(p) ? 1 : 0);
+    args.emplace_back(p.user_id);
+    return "o.org_id = ? AND (? OR EXISTS (SELECT 1 FROM user_outlets uo WHERE uo.user_id = ? "
+           "AND uo.outlet_id = o.id))";
+}
+
+std::expected<std::vector<std::string>, HttpError> visible_outlets(Db& db, const Principal& p) {
+    SqlArgs args;
+    const std::string filter = visible_outlet_filter(p, args);
+    auto rows = db.all(
+        "SELECT o.id FROM outlets o WHERE " + filter + " ORDER BY o.created_at, o.name", args);
+    if (!rows) return internal(rows.error());
+    std::vector<std::string> ids;
+    for (const auto& r : *rows) ids.push_back(r.text(0));
+    return ids;
+}
+
+std::string OutletScope::sql(std::string_view column, SqlArgs& args) const {
+    if (outlet_id) {
+        args.emplace_back(*outlet_id);
+        return fmt::format(" AND {} = ?", column);
+    }
+    if (!visible) return "";
+    if (visible->empty()) return " AND 0";
+    std::string marks;
+    for (const auto& id : *visible) {
+        marks += marks.empty() ? "?" : ", ?";
+        args.emplace_back(id);
+    }
+    return fmt::format(" AND {} IN ({})", column, marks);
+}
+
 std::expected<OutletScope, HttpError> outlet_scope(Services& s, const Exchange& ex,
                                                    const Principal& p, ScopeRule rule) {
     // Both the query and the header are checked when both are given.
@@ -37,8 +73,9 @@ std::expected<OutletScope, HttpError> outlet_scope(Services& s, const Exchange& 
     if (!named.empty()) return OutletScope{named.front()};
     if (!rule.require_outlet) return OutletScope{};
     if (rule.allow_all_outlets && ex.method() == http::verb::get) {
-        if (can_view_all_outlets(p)) return OutletScope{};
-        return forbidden("Anda tidak punya akses ke semua outlet");
+        auto visible = s.store.read([&](Db& db) { return visible_outlets(db, p); });
+        if (!visible) return std::unexpected(visible.error());
+        return OutletScope{std::nullopt, std::move(*visible)};
     }
     return bad_request("Outlet belum dipilih");
 }

@@ -44,33 +44,44 @@ std::expected<void, HttpError> add_occupancy(Db& db, json& t, int64_t now_ms) {
 }
 
 Outcome list(Services& s, Exchange& ex, const Principal& p) {
+    // An outlet's floor fits one page: without paging the whole floor comes back.
+    auto paging = parse_paging(ex, MAX_PER_PAGE);
+    if (!paging) return std::unexpected(paging.error());
     auto scope = outlet_scope(s, ex, p, ScopeRule{true, false});
     if (!scope) return std::unexpected(scope.error());
-    std::string sql = select_columns(fnb_tables_table()) + " WHERE org_id = ? AND outlet_id = ?";
+    std::string where = " WHERE org_id = ? AND outlet_id = ?";
     SqlArgs args{p.org_id, *scope->outlet_id};
     const std::string status = ex.query_value("status").value_or("");
     // "for_order": free tables with no order on them.
     if (status == "for_order" || ex.query_value("for_order").value_or("") == "true") {
-        sql += " AND status = 'available' AND current_transaction_id IS NULL";
+        where += " AND status = 'available' AND current_transaction_id IS NULL";
     } else if (!status.empty()) {
-        sql += " AND status = ?";
+        where += " AND status = ?";
         args.emplace_back(status);
     }
     if (const auto active = ex.query_value("is_active"); active && !active->empty()) {
-        sql += " AND is_active = ?";
+        where += " AND is_active = ?";
         args.emplace_back(*active == "true" || *active == "1" ? 1 : 0);
     }
     if (const auto location = ex.query_value("location"); location && !location->empty()) {
-        sql += " AND location = ?";
+        where += " AND location = ?";
         args.emplace_back(*location);
     }
     if (const auto search = ex.query_value("search"); search && !search->empty()) {
-        sql += " AND table_number LIKE ? ESCAPE '\\'";
+        where += " AND table_number LIKE ? ESCAPE '\\'";
         args.emplace_back(like_pattern(*search));
     }
     const int64_t now = s.now();
     return s.store.read([&](Db& db) -> Outcome {
-        auto rows = db.all(sql + " ORDER BY CAST(table_number AS INTEGER), table_number", args);
+        auto total = db.one("SELECT COUNT(*) FROM fnb_tables" + where, args);
+        if (!total || !*total) return internal(total ? "count not readable" : total.error());
+        SqlArgs page_args = args;
+        page_args.emplace_back(paging->per_page);
+        page_args.emplace_back(paging->offset());
+        auto rows = db.all(select_columns(fnb_tables_table()) + where +
+                               " ORDER BY CAST(table_number AS INTEGER), table_number, id LIMIT ? "
+                               "OFFSET ?",
+                           page_args);
         if (!rows) return internal(rows.error());
         json data = json::array();
         for (const auto& r : *rows) {
@@ -81,7 +92,7 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
                 return std::unexpected(extra.error());
             data.push_back(std::move(t));
         }
-        return Reply::of({{"data", data}, {"total", data.size()}});
+        return Reply::of(paged(std::move(data), (*total)->integer(0), *paging));
     });
 }
 

@@ -70,6 +70,20 @@ std::optional<int64_t> parse_iso(std::string_view text) {
     return std::nullopt;
 }
 
+bool is_calendar_date(std::string_view s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    int y = 0;
+    unsigned m = 0, d = 0;
+    for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    std::from_chars(s.data(), s.data() + 4, y);
+    std::from_chars(s.data() + 5, s.data() + 7, m);
+    std::from_chars(s.data() + 8, s.data() + 10, d);
+    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
+                                       std::chrono::day{d}}
+        .ok();
+}
+
 int zone_offset_minutes(std::string_view timezone) {
     struct Zone {
         std::string_view name;

@@ -15,6 +15,8 @@ std::string iso_utc(int64_t epoch_ms);
 // Accepts "YYYY-MM-DDTHH:MM:SS[.mmm](Z|±HH:MM)" and "YYYY-MM-DD" (midnight UTC).
 std::optional<int64_t> parse_iso(std::string_view text);
 
+// "YYYY-MM-DD" naming a day that exists.
+bool is_calendar_date(std::string_view text);
 // Offset of a known zone in minutes; unknown zones count as Asia/Jakarta.
 int zone_offset_minutes(std::string_view timezone);
 // "YYYY-MM-DD" of the instant in the zone.

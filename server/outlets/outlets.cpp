@@ -19,12 +19,12 @@ json outlet_json(const Row& r) {
 
 Outcome list_outlets(Services& s, Exchange&, const Principal& p) {
     return s.store.read([&](Db& db) -> Outcome {
-        const bool all = can_view_all_outlets(p);
-        auto rows = db.all(std::string("SELECT ") + std::string(OUTLET_COLUMNS) +
-                               " FROM outlets o WHERE o.org_id = ? AND (? OR EXISTS (SELECT 1 FROM "
-                               "user_outlets uo WHERE uo.user_id = ? AND uo.outlet_id = o.id)) "
-                               "ORDER BY o.created_at, o.name",
-                           {p.org_id, all ? 1 : 0, p.user_id});
+        SqlArgs args;
+        const std::string visible = visible_outlet_filter(p, args);
+        auto rows =
+            db.all(std::string("SELECT ") + std::string(OUTLET_COLUMNS) + " FROM outlets o WHERE " +
+                       visible + " ORDER BY o.created_at, o.name",
+                   args);
         if (!rows) return internal(rows.error());
         auto org = db.one("SELECT slug FROM organizations WHERE id = ?", {p.org_id});
         if (!org || !*org) return internal("organisation not readable");

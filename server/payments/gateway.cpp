@@ -9,6 +9,7 @@
 
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
+#include "api/paging.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "payments/gateway_methods.hpp"
@@ -189,17 +190,26 @@ Outcome list_charges(Services& s, Exchange& ex, const Principal& p) {
         !p.has_permission("admin.all"))
         return forbidden("Hanya Owner yang dapat melihat transaksi pembayaran");
     const std::string status = ex.query_value("status").value_or("");
+    auto paging = parse_paging(ex, MAX_PER_PAGE);
+    if (!paging) return std::unexpected(paging.error());
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
         if (auto e = expire_due(db, p.org_id, s.now()); !e) return internal(e.error());
-        auto rows = db.all(
-            fmt::format("SELECT {} FROM gateway_payments WHERE org_id = ? AND (? = '' OR status "
-                        "= ?) ORDER BY created_at DESC, rowid DESC LIMIT 500",
-                        CHARGE_COLUMNS),
-            {p.org_id, status, status});
+        constexpr std::string_view WHERE =
+            " FROM gateway_payments WHERE org_id = ? AND (? = '' OR status = ?)";
+        auto total = db.one(fmt::format("SELECT COUNT(*){}", WHERE), {p.org_id, status, status});
+        if (!total || !*total) return internal(total ? "count not readable" : total.error());
+        auto rows = db.all(fmt::format("SELECT {}{} ORDER BY created_at DESC, rowid DESC LIMIT ? "
+                                       "OFFSET ?",
+                                       CHARGE_COLUMNS, WHERE),
+                           {p.org_id, status, status, paging->per_page, paging->offset()});
         if (!rows) return internal(rows.error());
         json list = json::array();
         for (const auto& r : *rows) list.push_back(listed_json(r));
-        return json{{"payments", list}};
+        // The payments page reads `payments`; the paging fields come beside it.
+        json answer = paged(json::array(), (*total)->integer(0), *paging);
+        answer.erase("data");
+        answer["payments"] = std::move(list);
+        return answer;
     });
     if (!answer) return std::unexpected(answer.error());
     return Reply::of(*answer);

@@ -4,6 +4,7 @@
 
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
+#include "api/paging.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
@@ -55,13 +56,18 @@ Outcome send_receipt(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of(*answer, 201);
 }
 
-Outcome outbox(Services& s, Exchange&, const Principal& p) {
+Outcome outbox(Services& s, Exchange& ex, const Principal& p) {
     if (!is_manager(p)) return forbidden("Hanya owner atau manager");
+    auto paging = parse_paging(ex, 200);
+    if (!paging) return std::unexpected(paging.error());
     return s.store.read([&](Db& db) -> Outcome {
+        auto total = db.one("SELECT COUNT(*) FROM whatsapp_outbox WHERE org_id = ?", {p.org_id});
+        if (!total || !*total) return internal(total ? "count not readable" : total.error());
         auto rows = db.all(
             "SELECT id, kind, customer_id, transaction_id, phone, message, status, created_at "
-            "FROM whatsapp_outbox WHERE org_id = ? ORDER BY created_at DESC, rowid DESC LIMIT 200",
-            {p.org_id});
+            "FROM whatsapp_outbox WHERE org_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ? "
+            "OFFSET ?",
+            {p.org_id, paging->per_page, paging->offset()});
         if (!rows) return internal(rows.error());
         json data = json::array();
         for (const auto& r : *rows)
@@ -73,7 +79,7 @@ Outcome outbox(Services& s, Exchange&, const Principal& p) {
                             {"message", r.text(5)},
                             {"status", r.text(6)},
                             {"created_at", r.text(7)}});
-        return Reply::of({{"data", data}});
+        return Reply::of(paged(std::move(data), (*total)->integer(0), *paging));
     });
 }
 

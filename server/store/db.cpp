@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/time_text.hpp"
+
 namespace quilby::server {
 
 std::string Row::text(size_t i) const {
@@ -33,6 +35,22 @@ double Row::real(size_t i) const {
     return 0;
 }
 
+namespace {
+
+// business_date(time, zone): the calendar day of an ISO time in the zone, NULL when the time does
+// not read. Queries take a record's day by the same rule as the server's code.
+void business_date_sql(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_null(ctx);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto ms = parse_iso(text ? text : "");
+    if (!ms) return sqlite3_result_null(ctx);
+    const auto* zone = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const std::string day = business_date(*ms, zone ? zone : DEFAULT_TIMEZONE);
+    sqlite3_result_text(ctx, day.c_str(), static_cast<int>(day.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 Result<Db> Db::open(const std::string& path, bool read_only) {
     sqlite3* raw = nullptr;
     const int flags =
@@ -44,6 +62,10 @@ Result<Db> Db::open(const std::string& path, bool read_only) {
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
     if (auto r = db.exec("PRAGMA foreign_keys = ON;"); !r) return fail(r.error());
+    if (sqlite3_create_function_v2(raw, "business_date", 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   business_date_sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(fmt::format("Open {}: {}", path, db.error_text()));
     return db;
 }
 

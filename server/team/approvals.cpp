@@ -3,6 +3,7 @@
 #include "api/api.hpp"
 #include "api/approval_guard.hpp"
 #include "api/attempts.hpp"
+#include "api/paging.hpp"
 #include "api/scope.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -238,18 +239,26 @@ Outcome request_approval(Services& s, Exchange& ex, const Principal& p) {
 Outcome list_approvals(Services& s, Exchange& ex, const Principal& p) {
     const bool approver = is_approver_role(p.role_name) || p.has_permission("admin.all");
     const std::string status = ex.query_value("status").value_or("pending");
+    auto paging = parse_paging(ex, 200);
+    if (!paging) return std::unexpected(paging.error());
     auto list = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
         if (auto e = expire_stale(db, s, p.org_id); !e) return internal(e.error());
-        auto rows =
-            db.all(std::string("SELECT ") + std::string(REQUEST_COLUMNS) +
-                       " FROM pin_approval_requests r JOIN users u ON u.id = r.requester_id "
-                       "WHERE r.org_id = ? AND r.status = ? AND (? OR r.requester_id = ?) "
-                       "ORDER BY r.created_at DESC LIMIT 200",
-                   {p.org_id, status, approver ? 1 : 0, p.user_id});
+        const std::string from =
+            " FROM pin_approval_requests r JOIN users u ON u.id = r.requester_id "
+            "WHERE r.org_id = ? AND r.status = ? AND (? OR r.requester_id = ?)";
+        const SqlArgs args{p.org_id, status, approver ? 1 : 0, p.user_id};
+        auto total = db.one("SELECT COUNT(*)" + from, args);
+        if (!total || !*total) return internal(total ? "count not readable" : total.error());
+        SqlArgs page_args = args;
+        page_args.emplace_back(paging->per_page);
+        page_args.emplace_back(paging->offset());
+        auto rows = db.all(std::string("SELECT ") + std::string(REQUEST_COLUMNS) + from +
+                               " ORDER BY r.created_at DESC LIMIT ? OFFSET ?",
+                           page_args);
         if (!rows) return internal(rows.error());
         json data = json::array();
         for (const auto& r : *rows) data.push_back(request_json(r));
-        return json{{"data", data}};
+        return paged(std::move(data), (*total)->integer(0), *paging);
     });
     if (!list) return std::unexpected(list.error());
     return Reply::of(*list);

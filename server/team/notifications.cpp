@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "api/paging.hpp"
 #include "api/scope.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -14,7 +15,6 @@ namespace quilby::server {
 namespace {
 
 constexpr int64_t DEFAULT_LIMIT = 30;
-constexpr int64_t MAX_LIMIT = 100;
 
 constexpr std::string_view MINE =
     " FROM records WHERE kind = 'wfm_notification' AND org_id = ? AND json_extract(data, "
@@ -56,16 +56,6 @@ std::expected<void, HttpError> check_outlet(Services& s, const Exchange& ex, con
     auto scope = outlet_scope(s, ex, p, ScopeRule{false, false});
     if (!scope) return std::unexpected(scope.error());
     return {};
-}
-
-std::expected<int64_t, HttpError> parse_limit(const Exchange& ex) {
-    const auto raw = ex.query_value("limit");
-    if (!raw || raw->empty()) return DEFAULT_LIMIT;
-    int64_t n = 0;
-    const auto [end, ec] = std::from_chars(raw->data(), raw->data() + raw->size(), n);
-    if (ec != std::errc() || end != raw->data() + raw->size() || n < 1)
-        return bad_request("limit harus angka positif");
-    return std::min(n, MAX_LIMIT);
 }
 
 void publish_read(Services& s, const Principal& p, const json& ids, int64_t unread) {
@@ -120,18 +110,23 @@ namespace {
 
 Outcome list_notifications(Services& s, Exchange& ex, const Principal& p) {
     if (auto ok = check_outlet(s, ex, p); !ok) return std::unexpected(ok.error());
-    auto limit = parse_limit(ex);
-    if (!limit) return std::unexpected(limit.error());
+    auto paging = parse_paging(ex, DEFAULT_LIMIT);
+    if (!paging) return std::unexpected(paging.error());
     return s.store.read([&](Db& db) -> Outcome {
+        auto total =
+            db.one(std::string("SELECT COUNT(*)") + std::string(MINE), {p.org_id, p.user_id});
+        if (!total || !*total) return internal(total ? "count not readable" : total.error());
         auto rows = db.all(std::string("SELECT id, data, created_at") + std::string(MINE) +
-                               " ORDER BY created_at DESC, rowid DESC LIMIT ?",
-                           {p.org_id, p.user_id, *limit});
+                               " ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?",
+                           {p.org_id, p.user_id, paging->per_page, paging->offset()});
         if (!rows) return internal(rows.error());
         auto unread = unread_count(db, p);
         if (!unread) return std::unexpected(unread.error());
         json data = json::array();
         for (const auto& r : *rows) data.push_back(row_json(r));
-        return Reply::of({{"data", data}, {"unread_count", *unread}});
+        json answer = paged(std::move(data), (*total)->integer(0), *paging);
+        answer["unread_count"] = *unread;
+        return Reply::of(answer);
     });
 }
 

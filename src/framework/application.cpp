@@ -9,7 +9,9 @@
 
 #include "framework/automation.hpp"
 #include "framework/command_channel.hpp"
+#include "framework/external_requests.hpp"
 #include "framework/gobject_ptr.hpp"
+#include "framework/plugins/known_dirs.hpp"
 #include "framework/scheme_handler.hpp"
 #include "platform/system.hpp"
 
@@ -52,6 +54,8 @@ struct Application::Impl {
     std::optional<AppContext> context;
     std::optional<AppHandle> handle;
     RunOptions options;
+    LinkOpener open_link;
+    std::filesystem::path downloads;  // before the context, which points at it
     GObjectPtr<WebKitWebContext> web_context;
     std::vector<std::unique_ptr<Window>> windows;
     std::vector<std::unique_ptr<CommandChannel>> channels;
@@ -81,6 +85,13 @@ Application& Application::async_plugin_handler(AsyncPluginHandler handler) {
 Application& Application::setup(SetupHook hook) {
     impl_->setup_hook = std::move(hook);
     return *this;
+}
+Application& Application::link_opener(LinkOpener opener) {
+    impl_->open_link = std::move(opener);
+    return *this;
+}
+void Application::open_link(const std::string& uri) const {
+    if (impl_->open_link) impl_->open_link(uri);
 }
 
 const std::vector<std::string>& Application::plugins() const { return impl_->plugins; }
@@ -242,10 +253,12 @@ struct WindowCallbacks {
         auto* app = static_cast<Application*>(data);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            const std::string_view target =
+                request_uri(webkit_navigation_policy_decision_get_navigation_action(nav));
             const char* here = webkit_web_view_get_uri(view);
-            if (app->is_own_content(here ? here : "") &&
-                is_blank(request_uri(webkit_navigation_policy_decision_get_navigation_action(nav))))
-                return FALSE;
+            if (app->is_own_content(here ? here : "") && is_blank(target)) return FALSE;
+            // No other window of ours: a web address goes to the desktop's browser.
+            if (is_web_address(target)) app->open_link(std::string(target));
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -254,6 +267,11 @@ struct WindowCallbacks {
         const std::string_view u =
             request_uri(webkit_navigation_policy_decision_get_navigation_action(nav));
         if (app->is_own_content(u) || u == "about:blank") return FALSE;
+        // The page's own files (a workbook offered as a link) are saved, never shown.
+        if (u.starts_with("blob:") && app->is_own_content(u.substr(5))) {
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        }
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -283,6 +301,9 @@ Result<void> Application::run(AppContext context, const RunOptions& options) {
                                         "base-cache-directory", web_cache.c_str(), nullptr));
     impl_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* web_context = impl_->web_context.get();
+
+    impl_->downloads = plugins::KnownDirs::for_user(config.identifier).download;
+    save_downloads_into(web_context, impl_->downloads);
 
     impl_->scheme = std::make_unique<SchemeHandler>(impl_->context->web);
     impl_->scheme->register_with(web_context);

@@ -64,6 +64,8 @@ class Application {
     using AsyncPluginHandler = std::function<void(std::string_view cmd, const nlohmann::json& args,
                                                   const CommandCaller& caller, Reply reply)>;
     using SetupHook = std::function<void(Application&)>;
+    /** Opens a web address outside the program (the desktop's browser). */
+    using LinkOpener = std::function<void(const std::string& uri)>;
 
     Application();
     ~Application();
@@ -78,6 +80,9 @@ class Application {
     /** Like plugin_handler, but the handler answers through `reply`, now or later. */
     Application& async_plugin_handler(AsyncPluginHandler handler);
     Application& setup(SetupHook hook);
+    /** Where a page's new-window request for a web address goes; without one it is dropped. */
+    Application& link_opener(LinkOpener opener);
+    void open_link(const std::string& uri) const;
 
     /** Builds the windows and runs the event loop until the last window closes. */
     Result<void> run(AppContext context, const RunOptions& options);

@@ -1,5 +1,7 @@
 // Tokens, organisation and outlet scope.
-#include "harness.hpp"
+#include <set>
+
+#include "server/sale_fixture.hpp"
 
 namespace quilby::server::testing {
 namespace {
@@ -59,6 +61,38 @@ TEST_F(Access, OutletsBelongToTheUser) {
     EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=" + pusat, cashier, outlet(utara)).status, 403);
     EXPECT_EQ(srv.get("/api/v1/inventory", cashier).status, 400);
     EXPECT_EQ(srv.get("/api/v1/inventory?outlet_id=nope", cashier).status, 403);
+}
+
+// A read without an outlet where the all-outlets view reads covers exactly the caller's
+// outlets: all of them for the owner, the assigned ones for everybody else; never a refusal.
+using OutletLessRead = SaleFixture;
+
+TEST_F(OutletLessRead, CoversExactlyTheCallersOutlets) {
+    const std::string utara = srv.outlet_id("KSU");
+    store_sales({{pusat, "completed", 1000, "2026-01-05T03:00:00.000Z", ""},
+                 {pusat, "completed", 2000, "2026-01-05T04:00:00.000Z", ""},
+                 {utara, "completed", 5000, "2026-01-05T05:00:00.000Z", ""}});
+    // The demo manager, kept to the main outlet for this test.
+    const std::string manager_id = srv.get("/api/v1/users/me", manager).body["id"];
+    srv.sql("DELETE FROM user_outlets WHERE user_id = ? AND outlet_id = ?", {{manager_id, utara}});
+
+    const std::pair<std::string, std::multiset<std::string>> cases[] = {
+        {owner, {pusat, pusat, utara}},
+        {manager, {pusat, pusat}},
+        {cashier, {pusat, pusat}},
+    };
+    for (const auto& [token, outlets] : cases) {
+        const auto list = srv.get("/api/v1/transactions?per_page=100", token);
+        ASSERT_EQ(list.status, 200) << list.raw;
+        std::multiset<std::string> seen;
+        for (const auto& t : list.body["data"]) seen.insert(t["outlet_id"].get<std::string>());
+        EXPECT_EQ(seen, outlets);
+        EXPECT_EQ(list.body["total"], outlets.size());
+    }
+    // Naming an outlet the caller lacks is still refused.
+    EXPECT_EQ(srv.get("/api/v1/transactions?outlet_id=" + utara, manager).status, 403);
+    // An outlet-less write is not a read of the all-outlets view.
+    EXPECT_EQ(srv.post("/api/v1/transactions", {{"order_type", "takeaway"}}, owner).status, 400);
 }
 
 TEST_F(Access, SalesTaxIsPerOutletAndManagersChangeIt) {

@@ -157,6 +157,15 @@ json TestServer::register_org(const std::string& name, const std::string& email,
     return a.body;
 }
 
+void TestServer::sql(const std::string& statement, const std::vector<SqlArgs>& rows) {
+    auto done = server_->services().store.write([&](Db& db) -> Result<void> {
+        for (const auto& args : rows)
+            if (auto r = db.run(statement, args); !r) return fail(r.error());
+        return {};
+    });
+    if (!done) throw std::runtime_error(statement + ": " + done.error());
+}
+
 std::string TestServer::outlet_id(const std::string& code) {
     const auto a = get("/api/v1/outlets", owner_token());
     for (const auto& o : a.body["data"])

@@ -78,6 +78,9 @@ class TestServer {
 
     // Demo outlets by code ("KSP", "KSU").
     std::string outlet_id(const std::string& code);
+    // Fixtures the API cannot make cheaply (many rows, times in the past), straight into the
+    // database: the statement once per list of values, all in one transaction.
+    void sql(const std::string& statement, const std::vector<SqlArgs>& rows = {{}});
     void advance_clock(int64_t seconds);
 
     const json& demo() const { return demo_; }

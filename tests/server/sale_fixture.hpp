@@ -9,6 +9,7 @@ class SaleFixture : public ::testing::Test {
     TestServer srv;
     std::string owner, manager, cashier, pusat, variant;
     Headers at;
+    int stored_ = 0;
 
     void SetUp() override {
         owner = srv.owner_token();
@@ -19,6 +20,29 @@ class SaleFixture : public ::testing::Test {
         const auto stock = srv.get("/api/v1/inventory?outlet_id=" + pusat, owner);
         ASSERT_EQ(stock.status, 200) << stock.raw;
         variant = stock.body["data"][0]["variant_id"];
+    }
+    // Sales written straight into the database, for times the clock has left behind.
+    struct StoredSale {
+        std::string outlet;
+        std::string status;
+        double total = 0;
+        std::string created_at;
+        std::string completed_at;  // empty: none
+    };
+    void store_sales(const std::vector<StoredSale>& sales) {
+        const json me = srv.get("/api/v1/users/me", owner).body;
+        std::vector<SqlArgs> rows;
+        for (const auto& sale : sales) {
+            const std::string id = "stored-" + std::to_string(stored_++);
+            rows.push_back({id, me["org_id"].get<std::string>(), sale.outlet,
+                            me["id"].get<std::string>(), "TRX-" + id, sale.status, sale.total,
+                            sale.created_at,
+                            sale.completed_at.empty() ? SqlValue() : SqlValue(sale.completed_at)});
+        }
+        srv.sql(
+            "INSERT INTO transactions (id, org_id, outlet_id, user_id, transaction_number, status, "
+            "total, created_at, completed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            rows);
     }
     std::string pin_of(const std::string& role) {
         for (const auto& u : srv.demo()["users"])

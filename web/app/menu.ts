@@ -4,7 +4,13 @@ import { BarChart3, Landmark, MessageCircle, Package, Settings, Store, UserCog, 
 import type { LucideIcon } from 'lucide-react';
 import type { User } from '../cloud/entities';
 import type { FeatureDeclaration, MenuEntryDeclaration } from '../shared/feature';
-import { findMenuGroup as findGroupIn, menuForUser as menuOf, type MenuGroup } from '../shared/menu_rules';
+import {
+  findMenuGroup as findGroupIn,
+  HR_ADMIN_ROLES,
+  MANAGER_ROLES,
+  menuForUser as menuOf,
+  type MenuGroup,
+} from '../shared/menu_rules';
 import { FEATURES } from './features';
 
 export interface MenuGroupDeclaration {
@@ -58,4 +64,41 @@ export function menuForUser(user: User | null | undefined): SidebarGroup[] {
 
 export function findMenuGroup(screenId: string): string | null {
   return findGroupIn(screenId, SIDEBAR_MENU);
+}
+
+/** One screen's menu rule as quilby-server applies it. */
+export interface ScreenRule {
+  id: string;
+  roles?: string[];
+  permissions?: string[];
+  module?: string;
+}
+
+export interface MenuRulesDeclaration {
+  about: string;
+  manager_roles: string[];
+  hr_admin_roles: string[];
+  screens: ScreenRule[];
+}
+
+/** The menu's rules as config/menu_rules.json holds them for the server, in menu order. */
+export function menuRulesDeclaration(menu: readonly SidebarGroup[] = SIDEBAR_MENU): MenuRulesDeclaration {
+  return {
+    about:
+      "The menu rules of every screen, written from the features' menu entries by " +
+      '`npm run menu-rules` in web/; a web test fails while this file and the menu differ. ' +
+      'quilby-server embeds it and applies the same rules.',
+    manager_roles: [...MANAGER_ROLES],
+    hr_admin_roles: [...HR_ADMIN_ROLES],
+    screens: menu.flatMap((g) =>
+      g.items.map((e) => ({
+        id: e.id,
+        ...(e.roles !== undefined ? { roles: [...e.roles] } : {}),
+        ...(e.permission !== undefined
+          ? { permissions: typeof e.permission === 'string' ? [e.permission] : [...e.permission] }
+          : {}),
+        ...(e.module !== undefined ? { module: e.module } : {}),
+      })),
+    ),
+  };
 }

@@ -238,7 +238,8 @@ describe('start-up sequence', () => {
     render(<AppShell />);
     await screen.findByRole('navigation', { name: 'Menu utama' }, { timeout: 20_000 });
     useScreenStore.getState().setScreen('halamanAsing');
-    expect(await screen.findByRole('heading', { name: 'Beranda' })).toBeTruthy();
+    // Home is the dashboard, which greets the user.
+    expect(await screen.findByRole('heading', { name: /^Selamat (pagi|siang|sore|malam), / })).toBeTruthy();
     useScreenStore.getState().setScreen('journals');
     const before = await screen.findByRole('heading', { name: 'Jurnal Umum' });
     useAuthStore.getState().selectOutlet('outlet-lain');

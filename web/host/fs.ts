@@ -14,6 +14,8 @@ export interface WriteFileOptions extends PathOptions {
   append?: boolean;
   /** Create the file when missing (the default). */
   create?: boolean;
+  /** Refuse to write when the file exists already, rather than replace it. */
+  createNew?: boolean;
 }
 
 export interface FolderOptions extends PathOptions {

@@ -1,4 +1,5 @@
 import { BarChart3, Brain, Database, Home, Receipt, Repeat, Sparkles, TrendingUp } from 'lucide-react';
+import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES } from '../shared/menu_rules';
 import { PlaceholderPage } from '../ui/placeholder_page';
@@ -6,7 +7,7 @@ import { PlaceholderPage } from '../ui/placeholder_page';
 export const insights: FeatureDeclaration = {
   name: 'insights',
   screens: {
-    beranda: { page: PlaceholderPage },
+    beranda: { page: lazy(() => import('./home/home_dashboard').then((m) => ({ default: m.HomeDashboard }))) },
     reports: { page: PlaceholderPage },
     data: { page: PlaceholderPage },
     insights: { page: PlaceholderPage },

@@ -28,10 +28,17 @@ using Fd = quilby::platform::UniqueFd;
 
 std::string errno_text() { return std::strerror(errno); }
 
-Result<void> write_all(const fs::path& path, std::string_view bytes, bool append, bool create) {
+struct WriteMode {
+    bool append = false;
+    bool create = true;
+    bool create_new = false;  // refuse an existing file instead of replacing it
+};
+
+Result<void> write_all(const fs::path& path, std::string_view bytes, WriteMode mode) {
     // O_NOFOLLOW: the path is already resolved, so a link here appeared after the check.
-    const int flags =
-        O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC) | (create ? O_CREAT : 0);
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (mode.append ? O_APPEND : O_TRUNC) |
+                      (mode.create || mode.create_new ? O_CREAT : 0) |
+                      (mode.create_new ? O_EXCL : 0);
     Fd fd(::open(path.c_str(), flags, 0666));
     if (fd.get() < 0) return fail(fmt::format("cannot write {}: {}", path.native(), errno_text()));
     while (!bytes.empty()) {
@@ -158,9 +165,12 @@ Result<json> FsPlugin::write(const json& args, bool text) {
     if (!append) return fail(append.error());
     auto create = options->flag("create", true);
     if (!create) return fail(create.error());
+    auto create_new = options->flag("createNew", false);
+    if (!create_new) return fail(create_new.error());
     auto path = checked_path(args, command, "path", "baseDir", FollowLast::yes, Access::write_file);
     if (!path) return fail(path.error());
-    if (auto w = write_all(*path, bytes, *append, *create); !w) return fail(w.error());
+    if (auto w = write_all(*path, bytes, {*append, *create, *create_new}); !w)
+        return fail(w.error());
     return nullptr;
 }
 
@@ -289,7 +299,7 @@ std::map<std::string, CommandBody> FsPlugin::commands() {
         if (!to) return fail(to.error());
         auto bytes = read_all(*from);
         if (!bytes) return fail(bytes.error());
-        if (auto w = write_all(*to, *bytes, false, true); !w) return fail(w.error());
+        if (auto w = write_all(*to, *bytes, {}); !w) return fail(w.error());
         return nullptr;
     });
 

@@ -47,7 +47,12 @@ Result<std::unique_ptr<PluginHost>> PluginHost::create(Application& app, PluginH
     add("app", std::make_unique<AppPlugin>(AppIdentity{s.product_name, s.version, s.identifier}));
     for (const auto& name : app.plugins()) {
         if (name == "shell") {
-            add(name, std::make_unique<ShellPlugin>());
+            auto shell = std::make_unique<ShellPlugin>();
+            // A page's new window for a web address opens where a link would.
+            app.link_opener([opener = shell.get()](const std::string& uri) {
+                if (auto r = opener->open(uri); !r) std::fprintf(stderr, "%s\n", r.error().c_str());
+            });
+            add(name, std::move(shell));
         } else if (name == "process") {
             add(name, std::make_unique<ProcessPlugin>(s.process));
         } else if (name == "dialog") {

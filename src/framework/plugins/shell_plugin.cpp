@@ -59,12 +59,16 @@ std::map<std::string, CommandBody> ShellPlugin::commands() {
         if (!path) return fail(path.error());
         // Choosing the program would be starting a program; the default handler only.
         if (args.has("with")) return args.invalid("with", "choosing the program is not supported");
-        auto address = checked_open_address(*path);
-        if (!address) return fail(address.error());
-        if (auto r = launch_(*address); !r) return fail(r.error());
+        if (auto r = open(*path); !r) return fail(r.error());
         return nullptr;
     });
     return c;
+}
+
+Result<void> ShellPlugin::open(std::string_view address) {
+    auto checked = checked_open_address(address);
+    if (!checked) return fail(checked.error());
+    return launch_(*checked);
 }
 
 }  // namespace quilby::framework::plugins

@@ -20,6 +20,8 @@ class ShellPlugin : public Plugin {
     explicit ShellPlugin(Launcher launch = &ShellPlugin::launch_default)
         : launch_(std::move(launch)) {}
     std::map<std::string, CommandBody> commands() override;
+    /** Checks the address and hands it to the launcher. */
+    Result<void> open(std::string_view address);
 
   private:
     Launcher launch_;

@@ -34,6 +34,18 @@ TEST(FsPlugin, WritesAndReadsTheExactBytes) {
                                                      {"options", {{"append", true}}}}));
     EXPECT_EQ(read_text(f.home / "Downloads/a.csv"), csv + "\nx");
 
+    // createNew never replaces what is there.
+    const json create_new = {{"createNew", true}};
+    EXPECT_TRUE(refused_with(
+        f.call("plugin:fs|write_file",
+               {{"path", f.path("Downloads/a.csv")}, {"contents", {1}}, {"options", create_new}}),
+        "File exists"));
+    EXPECT_EQ(read_text(f.home / "Downloads/a.csv"), csv + "\nx");
+    ASSERT_TRUE(f.call(
+        "plugin:fs|write_file",
+        {{"path", f.path("Downloads/a (2).csv")}, {"contents", {65}}, {"options", create_new}}));
+    EXPECT_EQ(read_text(f.home / "Downloads/a (2).csv"), "A");
+
     EXPECT_TRUE(refused_with(
         f.call("plugin:fs|write_file", {{"path", f.path("Downloads/b")}, {"contents", {1, 256}}}),
         "list of bytes"));

@@ -186,8 +186,11 @@ TEST_F(Resource, ListsAnswerTheEnvelopeWithFiltersSearchAndSort) {
     for (const auto* bad : {"&page=abc", "&paid=maybe", "&due_on_from=kemarin", "&sort=vendor"})
         EXPECT_EQ(srv.get(list + bad, cashier).status, 400) << bad;
 
-    // The all-outlets view: only for users who may view all outlets.
-    EXPECT_EQ(srv.get("/api/v1/test-bills", cashier).status, 403);
+    // Without an outlet: every outlet the caller may see, and no other.
+    const auto own = srv.get("/api/v1/test-bills", cashier);
+    ASSERT_EQ(own.status, 200) << own.raw;
+    EXPECT_EQ(own.body["total"], 5);
+    for (const auto& b : own.body["data"]) EXPECT_EQ(b["outlet_id"], pusat);
     EXPECT_EQ(srv.get("/api/v1/test-bills", owner).body["total"], 6);
 }
 

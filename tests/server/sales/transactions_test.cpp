@@ -43,6 +43,44 @@ TEST_F(TransactionList, ListsTheOutletsSalesNewestFirstWithFiltersAndPages) {
         0);
 }
 
+// `from`/`to` are calendar days where each sale's outlet is: a sale's day is when it was
+// completed, else when it was opened.
+TEST_F(TransactionList, FromAndToAreDaysInEachSalesOutletZone) {
+    const std::string utara = srv.outlet_id("KSU");
+    srv.sql("UPDATE outlets SET timezone = 'Asia/Jayapura' WHERE id = ?", {{utara}});
+    store_sales({
+        {pusat, "completed", 1, "2026-01-04T16:00:00.000Z",
+         "2026-01-04T16:59:00.000Z"},  // 23:59 WIB
+        {pusat, "completed", 2, "2026-01-04T17:00:00.000Z",
+         "2026-01-04T17:01:00.000Z"},  // 00:01 WIB
+        {pusat, "pending", 4, "2026-01-05T10:00:00.000Z", ""},
+        {pusat, "completed", 8, "2026-01-04T16:00:00.000Z", "2026-01-05T02:00:00.000Z"},
+        {utara, "completed", 16, "2026-01-04T15:30:00.000Z",
+         "2026-01-04T15:30:00.000Z"},  // 00:30 WIT
+        {pusat, "voided", 32, "2026-01-03T05:00:00.000Z", ""},
+    });
+    const auto totals = [&](const std::string& query) {
+        const auto list = srv.get("/api/v1/transactions?per_page=100" + query, owner);
+        EXPECT_EQ(list.status, 200) << query << " " << list.raw;
+        int sum = 0;
+        for (const auto& t : list.body["data"]) sum += t["total"].get<int>();
+        return sum;
+    };
+    EXPECT_EQ(totals("&from=2026-01-05&to=2026-01-05"), 2 + 4 + 8 + 16);
+    EXPECT_EQ(totals("&from=2026-01-04&to=2026-01-04"), 1);
+    EXPECT_EQ(totals("&from=2026-01-05&to=2026-01-05&outlet_id=" + pusat), 2 + 4 + 8);
+    EXPECT_EQ(totals("&from=2026-01-05&to=2026-01-05&status=completed"), 2 + 8 + 16);
+    EXPECT_EQ(totals("&from=2026-01-04"), 1 + 2 + 4 + 8 + 16);
+    EXPECT_EQ(totals("&to=2026-01-04"), 1 + 32);
+    EXPECT_EQ(totals("&from=2026-01-03&to=2026-01-05"), 63);
+
+    for (const auto* bad : {"&from=05-01-2026", "&to=2026-02-30", "&from=kemarin"})
+        EXPECT_EQ(srv.get(std::string("/api/v1/transactions?") + bad, owner).status, 400) << bad;
+    const auto backwards = srv.get("/api/v1/transactions?from=2026-01-05&to=2026-01-04", owner);
+    EXPECT_EQ(backwards.status, 422);
+    EXPECT_TRUE(backwards.body["error"].is_string());
+}
+
 TEST_F(TransactionList, StaysInsideTheCallersOutletsAndOrganisation) {
     cash_sale(cashier);
     const std::string other = srv.outlet_id("KSU");
