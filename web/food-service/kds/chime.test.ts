@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { chimeWav, type ChimeKind, playChime, resetChimeAudio } from './chime';
+import { chimeWav, type ChimeKind, playChime, resetChimeAudio, unlockChimeAudio } from './chime';
 
 const hex = (bytes: Uint8Array) => [...bytes].map((b) => b.toString(16).padStart(2, '0')).join(' ');
 const samples = (wav: Uint8Array) => {
@@ -101,5 +101,42 @@ describe('playing the chime', () => {
 
   it('fails silently without Web Audio', async () => {
     await expect(playChime({ enabled: true, volume: 80, kind: 'beep' })).resolves.toBeUndefined();
+  });
+});
+
+describe('before the web view lets audio run', () => {
+  afterEach(() => {
+    resetChimeAudio();
+    delete (window as { AudioContext?: unknown }).AudioContext;
+  });
+
+  it('queues no chime, and plays once a gesture has unlocked the audio', async () => {
+    const decoded: number[] = [];
+    let allowed = false;
+    class GatedAudioContext {
+      state = 'suspended';
+      destination = {};
+      resume() {
+        if (allowed) this.state = 'running';
+        return new Promise<void>(() => undefined);
+      }
+      async decodeAudioData(buffer: ArrayBuffer) {
+        decoded.push(buffer.byteLength);
+        return {};
+      }
+      createGain() {
+        return { gain: { value: 1 }, connect() {} };
+      }
+      createBufferSource() {
+        return { buffer: null, connect() {}, start() {} };
+      }
+    }
+    (window as { AudioContext?: unknown }).AudioContext = GatedAudioContext;
+    await playChime({ enabled: true, volume: 80, kind: 'beep' });
+    expect(decoded).toEqual([]);
+    allowed = true;
+    unlockChimeAudio();
+    await playChime({ enabled: true, volume: 80, kind: 'beep' });
+    expect(decoded).toEqual([44 + 2 * 6615]);
   });
 });

@@ -66,13 +66,31 @@ function audioContext(): AudioContext | null {
   return context;
 }
 
-/** Plays the sound once at the settings' volume; silent when off, at volume 0, or on any failure. */
+const RESUME_WAIT_MS = 200;
+
+/** The web view lets audio run only after a click or key: the page calls this from one. */
+export function unlockChimeAudio(): void {
+  try {
+    const ctx = audioContext();
+    if (ctx && ctx.state === 'suspended') void ctx.resume().catch(() => undefined);
+  } catch {
+    // No audio here.
+  }
+}
+
+/** Plays the sound once at the settings' volume; silent when off, at volume 0, before audio may
+ *  run, or on any failure. */
 export async function playChime(settings: SoundSettings): Promise<void> {
   if (!settings.enabled || settings.volume <= 0) return;
   try {
     const ctx = audioContext();
     if (!ctx) return;
-    if (ctx.state === 'suspended') await ctx.resume();
+    if (ctx.state !== 'running') {
+      // Refused until a gesture: a chime held back would sound late, so none is queued.
+      await Promise.race([ctx.resume(), new Promise((r) => setTimeout(r, RESUME_WAIT_MS))]);
+      // The state may have changed while this waited.
+      if ((ctx.state as AudioContextState) !== 'running') return;
+    }
     const wav = chimeWav(settings.kind);
     const decoded = await ctx.decodeAudioData(wav.buffer as ArrayBuffer);
     const source = ctx.createBufferSource();

@@ -9,7 +9,7 @@ import { ORG_ID_KEY, readAccessToken, readKey } from '../../cloud/session_keys';
 import { serverErrorText } from '../../shared/approval/approval_api';
 import { openConfirmModal } from '../../ui/confirm_modal';
 import { PageHeader } from '../../ui/page_header';
-import { type ChimeKind, playChime, type SoundSettings } from './chime';
+import { type ChimeKind, playChime, type SoundSettings, unlockChimeAudio } from './chime';
 import {
   formatElapsed,
   type KitchenItem,
@@ -163,6 +163,16 @@ export function KitchenDisplayPage() {
     const poll = setInterval(() => void reload(), POLL_MS);
     return () => clearInterval(poll);
   }, [reload, tab]);
+
+  useEffect(() => {
+    // The first tap or key on the page lets the chime sound from then on.
+    document.addEventListener('pointerdown', unlockChimeAudio, true);
+    document.addEventListener('keydown', unlockChimeAudio, true);
+    return () => {
+      document.removeEventListener('pointerdown', unlockChimeAudio, true);
+      document.removeEventListener('keydown', unlockChimeAudio, true);
+    };
+  }, []);
 
   const reloadRef = useRef(reload);
   reloadRef.current = reload;
