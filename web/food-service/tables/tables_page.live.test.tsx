@@ -5,7 +5,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import { Toaster } from 'react-hot-toast';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { useAuthStore } from '../../cloud/auth_store';
-import { installHost } from '../../test/bridge';
+import { installHost, openLocalStore } from '../../test/bridge';
 import { type Kitchen, kitchenAt } from '../../test/food_service';
 import { useOwnServer } from '../../test/own_server';
 import { useCartStore } from '../../shared/cart_store';
@@ -166,5 +166,30 @@ describe('the tables page', () => {
     expect(root.textContent).toContain(OUTLET_NAME);
     expect(root.querySelector('img')?.getAttribute('src')).toContain('size=800');
     expect(document.getElementById('qr-print-css')?.textContent).toContain('105mm 148mm');
+  });
+
+  it('passes a number the printer cannot take to the host, which refuses the job with its reason', async () => {
+    const id = (
+      await kitchen.call<{ id: string }>('/tables', 'POST', {
+        table_number: `€${Date.now().toString(36)}`,
+        location: 'indoor',
+        capacity: 2,
+        shape: 'square',
+      })
+    ).id;
+    const n = await numberOf(id);
+    await kitchen.call(`/tables/${id}/qr/generate`, 'POST', {});
+    const store = await openLocalStore();
+    try {
+      openPage();
+      localStorage.setItem(PRINTER_PORT_KEY, '/dev/ttyS9');
+      fireEvent.click(within(await card(n)).getByRole('button', { name: 'QR Meja' }));
+      const panel = await screen.findByRole('dialog', { name: `QR Meja ${n}` });
+      fireEvent.click(await within(panel).findByRole('button', { name: 'Termal' }));
+      const toast = await screen.findByText(/^Print gagal: /);
+      expect(toast.textContent).toMatch(/255|byte/i);
+    } finally {
+      await store.stop();
+    }
   });
 });
