@@ -60,6 +60,47 @@ function Dialog({
   );
 }
 
+/** A labelled text or number field, or a choice among `choices` (value → label). */
+function Field({
+  label,
+  value,
+  onChange,
+  placeholder,
+  type = 'text',
+  choices,
+}: {
+  label: string;
+  value: string;
+  onChange(value: string): void;
+  placeholder?: string;
+  type?: 'text' | 'number';
+  choices?: Record<string, string>;
+}) {
+  return (
+    <label className="block">
+      {label}
+      {choices ? (
+        <select className={input} value={value} onChange={(e) => onChange(e.target.value)}>
+          {Object.entries(choices).map(([id, text]) => (
+            <option key={id} value={id}>
+              {text}
+            </option>
+          ))}
+        </select>
+      ) : (
+        <input
+          className={input}
+          type={type}
+          placeholder={placeholder}
+          {...(type === 'number' ? { min: 1, max: 100 } : {})}
+          value={value}
+          onChange={(e) => onChange(e.target.value)}
+        />
+      )}
+    </label>
+  );
+}
+
 export function TableFormDialog({
   table,
   onSave,
@@ -98,64 +139,12 @@ export function TableFormDialog({
   return (
     <Dialog id="table-form" title={table ? 'Edit Meja' : 'Tambah Meja Baru'} onClose={onClose}>
       <div className="space-y-3 text-sm">
-        <label className="block">
-          Nomor Meja *
-          <input
-            className={input}
-            placeholder="A1, 01, VIP-1..."
-            value={number}
-            onChange={(e) => setNumber(e.target.value)}
-          />
-        </label>
-        <label className="block">
-          Lokasi
-          <select className={input} value={location} onChange={(e) => setLocation(e.target.value)}>
-            {Object.entries(LOCATIONS).map(([id, label]) => (
-              <option key={id} value={id}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="block">
-          Kapasitas
-          <input
-            className={input}
-            type="number"
-            min={1}
-            max={100}
-            value={capacity}
-            onChange={(e) => setCapacity(e.target.value)}
-          />
-        </label>
-        <label className="block">
-          Section (opsional)
-          <input
-            className={input}
-            placeholder="Lantai 1, Taman..."
-            value={section}
-            onChange={(e) => setSection(e.target.value)}
-          />
-        </label>
-        <label className="block">
-          Bentuk
-          <select className={input} value={shape} onChange={(e) => setShape(e.target.value)}>
-            {Object.entries(SHAPES).map(([id, label]) => (
-              <option key={id} value={id}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="block">
-          Catatan (opsional)
-          <input
-            className={input}
-            placeholder="Dekat jendela, di pojok..."
-            value={notes}
-            onChange={(e) => setNotes(e.target.value)}
-          />
-        </label>
+        <Field label="Nomor Meja *" value={number} onChange={setNumber} placeholder="A1, 01, VIP-1..." />
+        <Field label="Lokasi" value={location} onChange={setLocation} choices={LOCATIONS} />
+        <Field label="Kapasitas" value={capacity} onChange={setCapacity} type="number" />
+        <Field label="Section (opsional)" value={section} onChange={setSection} placeholder="Lantai 1, Taman..." />
+        <Field label="Bentuk" value={shape} onChange={setShape} choices={SHAPES} />
+        <Field label="Catatan (opsional)" value={notes} onChange={setNotes} placeholder="Dekat jendela, di pojok..." />
       </div>
       <div className="mt-5 flex justify-end gap-2">
         <button type="button" className={secondary} onClick={onClose}>

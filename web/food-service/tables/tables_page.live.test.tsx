@@ -53,6 +53,31 @@ describe('the tables page', () => {
     kitchen = await kitchenAt(own.server.apiBaseUrl);
   });
 
+  it('adds a table from the form, its capacity a number and empty texts null', async () => {
+    openPage();
+    fireEvent.click(screen.getByRole('button', { name: /Tambah Meja$/ }));
+    const form = await screen.findByRole('dialog', { name: 'Tambah Meja Baru' });
+    fireEvent.change(within(form).getByLabelText('Nomor Meja *'), { target: { value: '   ' } });
+    fireEvent.click(within(form).getByRole('button', { name: 'Tambah' }));
+    await screen.findByText('Nomor meja wajib diisi');
+    const number = `F${Date.now().toString(36)}`;
+    fireEvent.change(within(form).getByLabelText('Nomor Meja *'), { target: { value: number } });
+    fireEvent.change(within(form).getByLabelText('Lokasi'), { target: { value: 'terrace' } });
+    fireEvent.change(within(form).getByLabelText('Kapasitas'), { target: { value: '6' } });
+    fireEvent.change(within(form).getByLabelText('Bentuk'), { target: { value: 'circle' } });
+    fireEvent.click(within(form).getByRole('button', { name: 'Tambah' }));
+    await screen.findByText('Meja berhasil ditambahkan');
+    const list = await kitchen.call<{ data: Record<string, unknown>[] }>(`/tables?outlet_id=${kitchen.outletId}`);
+    expect(list.data.find((t) => t.table_number === number)).toMatchObject({
+      location: 'terrace',
+      capacity: 6,
+      shape: 'circle',
+      section: null,
+      notes: null,
+    });
+    expect((await card(number)).textContent).toContain('0/6 · Terrace');
+  });
+
   it('merges two tables in the order picked, shows both badges, and splits them again', async () => {
     const [main, other] = [await kitchen.newTable('M'), await kitchen.newTable('N')];
     const [a, b] = [await numberOf(main), await numberOf(other)];
