@@ -8,9 +8,8 @@ import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
+import { addProduct, byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
 
-const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
 const menuEntry = (label) => By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`);
 const digits = (text) => String(text).replace(/\D/g, '');
 
@@ -63,8 +62,8 @@ test("the owner's cash sale shows on the home dashboard", { timeout: 240000 }, a
   await openDialog.findElement(By.css('input')).sendKeys('100000');
   await openDialog.findElement(byTextIn('button', 'Buka Shift')).click();
   await driver.wait(until.elementLocated(byText('span', 'Shift aktif')), 20000);
-  await driver.wait(until.elementLocated(tile('Americano')), 30000).click();
-  await driver.findElement(tile('Cafe Latte')).click();
+  await addProduct(driver, 'Americano');
+  await addProduct(driver, 'Cafe Latte');
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();
   await clickWhenFree(driver, byTextStart('button', 'Bayar —'));

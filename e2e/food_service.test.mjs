@@ -16,7 +16,7 @@ import { By, until } from 'selenium-webdriver';
 import { cloudPort, demo, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
 import { canNameDevices, openPrinterPty } from './lib/pty.mjs';
-import { byText, byTextIn, byTextStart, clickWhenFree, openCashierShift, screenshot, signInCashierWithPin, tile, waitForSeeding } from './lib/steps.mjs';
+import { addProduct, byText, byTextIn, byTextStart, clickWhenFree, openCashierShift, screenshot, signInCashierWithPin, waitForSeeding } from './lib/steps.mjs';
 
 const PRINTER = '/dev/ttyQUILBYE2E1';
 const menu = (label) => By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`);
@@ -88,8 +88,8 @@ test('a dine-in order from the cashier to the kitchen and back to the table', { 
 
   // The cashier sends a dine-in order for table 1.
   await openCashierShift(driver, 100000);
-  await driver.wait(until.elementLocated(tile('Americano')), 30000).click();
-  await driver.findElement(tile('Cafe Latte')).click();
+  await addProduct(driver, 'Americano', 'Regular');
+  await addProduct(driver, 'Cafe Latte', 'Regular');
   await driver.wait(until.elementLocated(By.xpath('//button[span[normalize-space(.)="1"]]')), 20000).click();
   await clickWhenFree(driver, () => driver.findElement(byTextStart('button', 'Kirim ke Dapur')), 'the send button');
   let sent;
