@@ -8,7 +8,7 @@ import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { addProduct, byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
+import { addProduct, byText, clickWhenFree, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
 
 const menuEntry = (label) => By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`);
 const digits = (text) => String(text).replace(/\D/g, '');
@@ -16,11 +16,6 @@ const digits = (text) => String(text).replace(/\D/g, '');
 let cloud;
 let dataHome;
 
-/** Clicks once nothing covers the element (a toast or a settling overlay may, for a moment). */
-async function clickWhenFree(driver, locator) {
-  const el = await driver.wait(until.elementLocated(locator), 30000);
-  await driver.wait(() => el.click().then(() => true, () => false), 20000, `${locator} stays covered`);
-}
 let program;
 
 before(async () => {
@@ -57,7 +52,7 @@ test("the owner's cash sale shows on the home dashboard", { timeout: 240000 }, a
   // A shift and one cash sale at the cashier.
   await driver.findElement(menuEntry('Kasir (POS)')).click();
   await driver.wait(until.elementLocated(By.css('[data-screen="pos"]')), 20000);
-  await clickWhenFree(driver, byText('button', 'Buka Shift Sekarang'));
+  await clickWhenFree(driver, () => driver.findElement(byText('button', 'Buka Shift Sekarang')), '"Buka Shift Sekarang"');
   const openDialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Buka Shift"]')), 10000);
   await openDialog.findElement(By.css('input')).sendKeys('100000');
   await openDialog.findElement(byTextIn('button', 'Buka Shift')).click();
@@ -66,7 +61,7 @@ test("the owner's cash sale shows on the home dashboard", { timeout: 240000 }, a
   await addProduct(driver, 'Cafe Latte');
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();
-  await clickWhenFree(driver, byTextStart('button', 'Bayar —'));
+  await clickWhenFree(driver, () => driver.findElement(byTextStart('button', 'Bayar —')), '"Bayar"');
   const cash = await driver.wait(until.elementLocated(By.css('[data-testid="cash-panel"]')), 20000);
   const amounts = await cash.findElements(byTextStartIn('button', 'Rp'));
   await amounts[amounts.length - 1].click();
