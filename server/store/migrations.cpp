@@ -5,6 +5,7 @@
 
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
+#include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/sync_schema.hpp"
@@ -173,7 +174,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 10> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -182,7 +183,8 @@ constexpr std::array<Migration, 10> MIGRATIONS{{{1, V1},
                                                 {7, ATTEMPTS},
                                                 {8, OUTLET_DETAILS_SCHEMA},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
-                                                {10, LOYALTY_PROGRAMME}}};
+                                                {10, LOYALTY_PROGRAMME},
+                                                {11, FOOD_SERVICE_SCHEMA}}};
 
 }  // namespace
 
