@@ -6,6 +6,7 @@
 #include "store/accounting_schema.hpp"
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
+#include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/stock_control_schema.hpp"
@@ -175,7 +176,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -185,8 +186,9 @@ constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
                                                 {8, OUTLET_DETAILS_SCHEMA},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
                                                 {10, LOYALTY_PROGRAMME},
-                                                {11, ACCOUNTING_SCHEMA},
-                                                {12, STOCK_CONTROL_SCHEMA}}};
+                                                {11, FOOD_SERVICE_SCHEMA},
+                                                {12, ACCOUNTING_SCHEMA},
+                                                {13, STOCK_CONTROL_SCHEMA}}};
 
 }  // namespace
 
