@@ -14,6 +14,7 @@
 #include "api/menu_rules.hpp"
 #include "api/paging.hpp"
 #include "api/scope.hpp"
+#include "catalogue/opname_snapshot.hpp"
 #include "catalogue/routes.hpp"
 #include "catalogue/stock_documents.hpp"
 #include "catalogue/stock_movements.hpp"
@@ -83,7 +84,7 @@ json session_json(const Row& r) {
 constexpr std::string_view ITEM_COLUMNS =
     "SELECT id, variant_id, product_name, variant_name, sku, unit, category_id, category_name, "
     "system_qty, counted_qty, variance_qty, unit_cost, variance_value, variance_reason, notes "
-    "FROM opname_items WHERE session_id = ? ORDER BY sort_key";
+    "FROM opname_items WHERE session_id = ? ORDER BY id";
 
 json item_json(const Row& r) {
     return {{"id", r.text(0)},
@@ -156,7 +157,7 @@ std::expected<void, HttpError> post_session(Db& db, ChangeFeed& feed, Services& 
     const std::string now = iso_utc(now_ms);
     auto counted = db.all(
         "SELECT variant_id, counted_qty FROM opname_items WHERE session_id = ? AND counted_qty "
-        "IS NOT NULL ORDER BY sort_key",
+        "IS NOT NULL ORDER BY id",
         {id});
     if (!counted) return internal(counted.error());
     if (counted->empty()) return unprocessable("Hitung minimal 1 item dulu");
@@ -272,24 +273,13 @@ Outcome read(Services& s, Exchange& ex, const Principal& p) {
     });
 }
 
-// The variants the scope picks at the outlet: active, stocked there, and for "low_stock" at or
-// below their minimum. A new random id per row, in the form of the others.
-constexpr std::string_view SNAPSHOT =
-    "INSERT INTO opname_items (id, session_id, inventory_item_id, variant_id, product_name, "
-    "variant_name, sku, unit, category_id, category_name, system_qty, unit_cost, sort_key) "
-    "SELECT lower(substr(h, 1, 8) || '-' || substr(h, 9, 4) || '-4' || substr(h, 14, 3) || '-' "
-    "|| substr('89AB', 1 + (abs(random()) % 4), 1) || substr(h, 18, 3) || '-' || substr(h, 21, "
-    "12)), ?, item_id, variant_id, product_name, variant_name, sku, unit, category_id, "
-    "category_name, quantity, unit_cost, ROW_NUMBER() OVER (ORDER BY product_name, sort_order, "
-    "variant_id) FROM (SELECT hex(randomblob(16)) AS h, i.id AS item_id, i.variant_id, p.name "
-    "AS product_name, v.variant_name, v.sku, i.unit, p.category_id, c.name AS category_name, "
-    "i.quantity, ";
-constexpr std::string_view SNAPSHOT_FROM =
-    " AS unit_cost, v.sort_order FROM inventory_items i JOIN product_variants v ON v.id = "
-    "i.variant_id JOIN products p ON p.id = v.product_id LEFT JOIN categories c ON c.id = "
-    "p.category_id LEFT JOIN outlet_products op ON op.outlet_id = i.outlet_id AND op.variant_id "
-    "= i.variant_id WHERE i.org_id = ? AND i.outlet_id = ? AND p.is_active = 1 AND v.is_active "
-    "= 1";
+// The snapshot written into the session's items in the count's order, which their ids keep.
+constexpr std::string_view SNAPSHOT_INSERT =
+    "INSERT INTO opname_items (session_id, inventory_item_id, variant_id, product_name, "
+    "variant_name, sku, unit, category_id, category_name, system_qty, unit_cost) SELECT ?, "
+    "item_id, variant_id, product_name, variant_name, sku, unit, category_id, category_name, "
+    "quantity, unit_cost FROM (";
+constexpr std::string_view SNAPSHOT_ORDER = ") AS r ORDER BY product_name, sort_order, variant_id";
 
 Outcome create(Services& s, Exchange& ex, const Principal& p) {
     auto body = ex.json_body();
@@ -338,20 +328,13 @@ Outcome create(Services& s, Exchange& ex, const Principal& p) {
              scope == "category" ? SqlValue(category) : SqlValue(), *notes, p.user_id, p.name, now,
              now});
         if (!ins) return internal(ins.error());
-        SqlArgs args{id, p.org_id, outlet};
-        std::string filter;
-        if (scope == "low_stock") filter = " AND i.quantity <= i.min_stock";
-        if (scope == "category") {
-            filter = " AND p.category_id = ?";
-            args.emplace_back(category);
-        }
-        if (scope == "custom") {
-            filter = " AND i.variant_id IN (SELECT value FROM json_each(?))";
-            args.emplace_back(variants.dump());
-        }
-        auto items = db.run(std::string(SNAPSHOT) + std::string(UNIT_COST) +
-                                std::string(SNAPSHOT_FROM) + filter + ")",
-                            args);
+        auto snapshot = opname_snapshot(
+            p.org_id, outlet,
+            {.scope = scope, .category_id = category, .variant_ids = variants.dump()});
+        SqlArgs args{id};
+        args.insert(args.end(), snapshot.args.begin(), snapshot.args.end());
+        auto items =
+            db.run(std::string(SNAPSHOT_INSERT) + snapshot.sql + std::string(SNAPSHOT_ORDER), args);
         if (!items) return internal(items.error());
         auto counted =
             db.run("UPDATE opname_sessions SET total_items = ? WHERE id = ?", {*items, id});
@@ -514,7 +497,7 @@ Outcome reverse(Services& s, Exchange& ex, const Principal& p) {
         const std::string now = iso_utc(now_ms);
         auto moved = db.all(
             "SELECT variant_id, posted_delta FROM opname_items WHERE session_id = ? AND "
-            "posted_delta IS NOT NULL AND posted_delta <> 0 ORDER BY sort_key",
+            "posted_delta IS NOT NULL AND posted_delta <> 0 ORDER BY id",
             {id});
         if (!moved) return internal(moved.error());
         for (const auto& item : *moved) {

@@ -40,8 +40,9 @@ CREATE TABLE opname_sessions (
   UNIQUE (org_id, code)
 );
 CREATE INDEX opname_sessions_list ON opname_sessions(org_id, outlet_id, created_at);
+-- Items keep the count's order as their ids: written sorted, in one append.
 CREATE TABLE opname_items (
-  id TEXT PRIMARY KEY,
+  id INTEGER PRIMARY KEY,
   session_id TEXT NOT NULL REFERENCES opname_sessions(id) ON DELETE CASCADE,
   inventory_item_id TEXT NOT NULL,
   variant_id TEXT NOT NULL,
@@ -60,7 +61,6 @@ CREATE TABLE opname_items (
   notes TEXT,
   -- What the last posting changed the stock by, taken back by a reversal.
   posted_delta REAL,
-  sort_key INTEGER NOT NULL,
   UNIQUE (session_id, variant_id)
 );
 CREATE TABLE stock_transfers (

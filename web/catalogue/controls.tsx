@@ -165,6 +165,8 @@ export const dangerButton =
   'inline-flex items-center gap-1.5 rounded-lg border border-[var(--danger)] px-3 py-2 text-sm font-medium text-[var(--danger)] disabled:opacity-50';
 export const fieldClass =
   'h-10 w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 text-sm disabled:opacity-60';
+/** A filter's select beside other filters: as wide as its own width class says. */
+export const filterSelect = 'h-10 rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 text-sm';
 
 /** A labelled form field. */
 export function Field({ label, children }: { label: string; children: ReactNode }) {

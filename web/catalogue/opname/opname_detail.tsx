@@ -10,7 +10,7 @@ import { exportStockOpnameXlsx, type ExcelRecord } from '../../shared/excel';
 import { openConfirmModal } from '../../ui/confirm_modal';
 import { promptDialog } from '../../ui/dialog_host';
 import { formatCurrency } from '../../ui/money_format';
-import { actionButton, dangerButton, FilterChips, primaryButton, SearchBox, ViewTabs } from '../controls';
+import { actionButton, dangerButton, FilterChips, filterSelect, primaryButton, SearchBox, ViewTabs } from '../controls';
 import { StatusBadge } from '../status_badge';
 import { failureMessage, reasonFrom } from '../stock_format';
 import { getSession, type OpnameDetailData, type OpnameItem, saveItems, sessionAction } from './opname_api';
@@ -243,7 +243,7 @@ export function OpnameDetail({ id, onBack }: { id: string; onBack: () => void })
   return (
     <div className="flex min-h-full flex-col" data-screen="stockOpname" data-session={session.id}>
       <div className="space-y-4 p-6">
-        <nav className="text-sm text-[var(--text2)]">
+        <nav aria-label="Breadcrumb" className="text-sm text-[var(--text2)]">
           <button type="button" onClick={onBack} className="hover:underline">
             Stock Opname
           </button>
@@ -358,7 +358,7 @@ export function OpnameDetail({ id, onBack }: { id: string; onBack: () => void })
                   aria-label="Kategori"
                   value={category}
                   onChange={(e) => setCategory(e.target.value)}
-                  className="h-10 rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 text-sm"
+                  className={filterSelect}
                 >
                   <option value="">Semua kategori</option>
                   {categories.map((c) => (

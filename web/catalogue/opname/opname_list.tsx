@@ -7,7 +7,7 @@ import { errorText } from '../../cloud/api_errors';
 import type { Outlet } from '../../cloud/entities';
 import { EmptyState } from '../../ui/empty_state';
 import { PageHeader } from '../../ui/page_header';
-import { actionButton, DocumentListBody, listHead, fieldClass, FilterChips, primaryButton } from '../controls';
+import { actionButton, DocumentListBody, listHead, filterSelect, FilterChips, primaryButton } from '../controls';
 import { StatusBadge } from '../status_badge';
 import { formatDateTime, formatSignedCurrency } from '../stock_format';
 import { listSessions, type OpnameSession } from './opname_api';
@@ -82,7 +82,7 @@ export function OpnameList({
             aria-label="Outlet"
             value={outletId}
             onChange={(e) => setOutletId(e.target.value)}
-            className={`${fieldClass} w-56`}
+            className={`${filterSelect} w-56`}
           >
             <option value="">Semua outlet</option>
             {outlets.map((o) => (

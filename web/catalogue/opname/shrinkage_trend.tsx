@@ -5,7 +5,7 @@ import { ArrowLeft, TrendingDown } from 'lucide-react';
 import type { Outlet } from '../../cloud/entities';
 import { formatCurrency } from '../../ui/money_format';
 import { PageHeader } from '../../ui/page_header';
-import { actionButton, fieldClass, FilterChips } from '../controls';
+import { actionButton, filterSelect, FilterChips } from '../controls';
 import { formatQty, formatSignedCurrency, productLabel } from '../stock_format';
 import { getShrinkage, type Shrinkage } from './opname_api';
 import { reasonLabel } from './opname_rules';
@@ -70,7 +70,7 @@ export function ShrinkageTrend({ outlets, onBack }: { outlets: readonly Outlet[]
             aria-label="Outlet"
             value={outletId}
             onChange={(e) => setOutletId(e.target.value)}
-            className={`${fieldClass} w-56`}
+            className={`${filterSelect} w-56`}
           >
             <option value="">Semua outlet</option>
             {outlets.map((o) => (

@@ -137,7 +137,7 @@ export function TransferDetail({ id, events, onBack }: { id: string; events: num
   return (
     <div className="flex min-h-full flex-col" data-screen="stockTransfer" data-transfer={transfer.id}>
       <div className="space-y-4 p-6">
-        <nav className="text-sm text-[var(--text2)]">
+        <nav aria-label="Breadcrumb" className="text-sm text-[var(--text2)]">
           <button type="button" onClick={onBack} className="hover:underline">
             Transfer Antar Outlet
           </button>
