@@ -52,18 +52,20 @@ std::string bearer_token(const Exchange& ex) {
     return value.substr(scheme.size());
 }
 
+std::expected<Principal, HttpError> signed_in_principal(Services& s, const std::string& digest) {
+    if (auto kept = s.signed_in.principal(digest, s.now(), s.store.watched_count())) return *kept;
+    auto [in, count] =
+        s.store.read_to_keep([&](Db& db) { return signed_in_by_digest(db, s, digest); });
+    if (!in) return std::unexpected(in.error());
+    if (count) s.signed_in.keep_principal(digest, in->principal, in->expires_ms, *count);
+    return std::move(in->principal);
+}
+
 std::expected<Principal, HttpError> authenticate(Services& s, const Exchange& ex) {
     const std::string token = bearer_token(ex);
     if (token.empty()) return unauthorized("Token tidak ada");
-    const std::string digest = token_digest(token);
-    auto principal = s.signed_in.principal(digest, s.now(), s.store.watched_count());
-    if (!principal) {
-        auto [in, count] =
-            s.store.read_to_keep([&](Db& db) { return signed_in_by_digest(db, s, digest); });
-        if (!in) return std::unexpected(in.error());
-        if (count) s.signed_in.keep_principal(digest, in->principal, in->expires_ms, *count);
-        principal = std::move(in->principal);
-    }
+    auto principal = signed_in_principal(s, token_digest(token));
+    if (!principal) return std::unexpected(principal.error());
     const std::string org = ex.header("X-Org-ID");
     if (!org.empty() && org != principal->org_id)
         return forbidden("Organisasi tidak sesuai dengan akun");

@@ -51,6 +51,9 @@ class Api {
 
 // The bearer token's principal, with the organisation header checked.
 std::expected<Principal, HttpError> authenticate(Services& s, const Exchange& ex);
+// The principal of a live access token by its digest (a 401 when it is not accepted), kept
+// between requests as long as nothing it was read from has changed.
+std::expected<Principal, HttpError> signed_in_principal(Services& s, const std::string& digest);
 std::string bearer_token(const Exchange& ex);
 
 }  // namespace quilby::server

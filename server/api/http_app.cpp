@@ -7,6 +7,7 @@
 
 #include "api/api.hpp"
 #include "api/sessions.hpp"
+#include "core/crypto.hpp"
 #include "http/url.hpp"
 
 namespace quilby::server {
@@ -119,7 +120,11 @@ std::shared_ptr<const HttpHooks> make_hooks(Services& s, const Router& router) {
         if (!principal)
             return std::unexpected(
                 error_response(req.version(), principal.error().status, principal.error().message));
-        return WsIdentity{principal->org_id, principal->user_id};
+        return WsIdentity{principal->org_id, principal->user_id, principal->session_id,
+                          token_digest(token)};
+    };
+    hooks->session_live = [&s](const WsIdentity& who) {
+        return signed_in_principal(s, who.token_digest).has_value();
     };
     hooks->refusal = [](int status, const std::string& text) {
         return error_response(11, status, text);

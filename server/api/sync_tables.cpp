@@ -217,4 +217,40 @@ Result<std::optional<json>> read_row(Db& db, const SyncTable& t, const std::stri
     return std::optional<json>(row_json(t, **row));
 }
 
+namespace {
+
+std::optional<double> number_of(const SqlValue& v) {
+    if (const auto* n = std::get_if<int64_t>(&v.v)) return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&v.v)) return *d;
+    return std::nullopt;
+}
+
+bool same_value(const SqlValue& a, const SqlValue& b) {
+    const auto x = number_of(a), y = number_of(b);
+    if (x || y) return x && y && *x == *y;
+    return a.v == b.v;
+}
+
+}  // namespace
+
+Result<bool> same_as_stored(Db& db, const SyncTable& t, const std::string& id, const json& row) {
+    std::vector<const SyncColumn*> columns;
+    std::string sql;
+    for (const auto& c : t.columns) {
+        if (!row.contains(c.name)) continue;
+        sql += sql.empty() ? "SELECT " : ", ";
+        sql += c.name;
+        columns.push_back(&c);
+    }
+    if (columns.empty()) return true;
+    auto stored = db.one(sql + " FROM " + t.name + " WHERE id = ?", {id});
+    if (!stored) return fail(stored.error());
+    if (!*stored) return false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        auto pushed = column_value(*columns[i], row.at(columns[i]->name));
+        if (!pushed || !same_value(*pushed, (*stored)->values.at(i))) return false;
+    }
+    return true;
+}
+
 }  // namespace quilby::server

@@ -54,6 +54,10 @@ std::expected<SqlValue, std::string> column_value(const SyncColumn& column,
 Result<void> write_row(Db& db, const SyncTable& table, const nlohmann::json& row,
                        const std::string& org_id, const std::optional<std::string>& outlet_id,
                        const std::string& now_iso);
+// Whether the stored row holds every column of `row` as given (a row sent again is the same
+// change; one with other contents is a conflict, never an overwrite). False when absent.
+Result<bool> same_as_stored(Db& db, const SyncTable& table, const std::string& id,
+                            const nlohmann::json& row);
 // The stored row under the device's column names; none when absent.
 Result<std::optional<nlohmann::json>> read_row(Db& db, const SyncTable& table,
                                                const std::string& id);

@@ -46,22 +46,22 @@ Outcome login(Services& s, Exchange& ex) {
     auto client = optional_text(*body, "client");
     if (!client) return std::unexpected(client.error());
 
-    const std::string account = "login:" + lower(*email);
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "login:" + lower(*email), ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto user = s.store.read([&](Db& db) {
         return db.one(
             "SELECT id, org_id, password_hash, totp_enabled FROM users "
             "WHERE email = ? AND is_active = 1",
             {*email});
     });
-    if (!user) return internal(user.error());
+    if (!user) {
+        attempt->not_counted();
+        return internal(user.error());
+    }
     const bool known = user->has_value() && !(*user)->null(2);
     const bool good = verify_secret(known ? (*user)->text(2) : s.dummy_hash, *password) && known;
-    if (!good) {
-        attempt_failed(s, account, ex.remote);
-        return unprocessable("Email atau password salah");
-    }
-    attempt_succeeded(s, account);
+    if (!good) return unprocessable("Email atau password salah");
+    attempt->succeeded();
     const Row& u = **user;
     if (u.integer(3) != 0) {
         const std::string pending = random_token();
@@ -98,8 +98,8 @@ Outcome verify_two_factor(Services& s, Exchange& ex) {
     if (!*login_row) return unprocessable("Sesi verifikasi sudah berakhir, silakan login ulang");
     const std::string user_id = (*login_row)->text(0), org_id = (*login_row)->text(1),
                       client = (*login_row)->text(2);
-    const std::string account = "2fa:" + user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "2fa:" + user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
 
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
         auto accepted = accept_second_factor(db, s, user_id, *code);
@@ -115,11 +115,22 @@ Outcome verify_two_factor(Services& s, Exchange& ex) {
         return sign_in_answer(db, *tokens, user_id);
     });
     if (!answer) {
-        if (answer.error().status == 422) attempt_failed(s, account, ex.remote);
+        if (answer.error().status != 422) attempt->not_counted();
         return std::unexpected(answer.error());
     }
-    attempt_succeeded(s, account);
+    attempt->succeeded();
     return Reply::of(*answer);
+}
+
+// The page's installation hash: a random UUID, or random digits where it has none.
+std::string device_hash_of(const json& body) {
+    const auto it = body.find("device_hash");
+    if (it == body.end() || !it->is_string()) return {};
+    const std::string& hash = it->get_ref<const std::string&>();
+    if (hash.empty() || hash.size() > 64) return {};
+    for (const unsigned char c : hash)
+        if (!std::isalnum(c) && c != '-') return {};
+    return hash;
 }
 
 Outcome login_with_pin(Services& s, Exchange& ex) {
@@ -131,26 +142,36 @@ Outcome login_with_pin(Services& s, Exchange& ex) {
     if (!pin) return std::unexpected(pin.error());
     if (!six_digits(*pin)) return unprocessable("PIN harus 6 digit");
 
-    const std::string account = "pin:" + lower(*slug);
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    // Each till counts its own wrong PINs (by address, and by its installation when it says
+    // which), so one till locks only itself; the organisation's own limit is far above one
+    // till's, and the address limit keeps one place from reaching it alone.
+    const std::string code = lower(*slug);
+    const std::string device = device_hash_of(*body);
+    const auto& policy = s.throttle.policy();
+    auto attempt =
+        begin_attempt(s, {{"pin:" + code + "@" + ex.remote + (device.empty() ? "" : "#" + device),
+                           policy.account_limit, true},
+                          {"pinorg:" + code, policy.organisation_limit, false},
+                          address_key(s, ex.remote)});
+    if (!attempt) return std::unexpected(attempt.error());
     auto candidates = s.store.read([&](Db& db) {
         return db.all(
             "SELECT u.id, u.org_id, u.pin_hash FROM users u JOIN organizations o ON o.id = "
             "u.org_id "
             "WHERE o.slug = ? AND u.is_active = 1 AND u.pin_hash IS NOT NULL ORDER BY "
             "u.created_at, u.id",
-            {lower(*slug)});
+            {code});
     });
-    if (!candidates) return internal(candidates.error());
+    if (!candidates) {
+        attempt->not_counted();
+        return internal(candidates.error());
+    }
     const Row* match = nullptr;
     for (const auto& c : *candidates)
         if (!match && verify_secret(c.text(2), *pin)) match = &c;
     if (candidates->empty()) (void)verify_secret(s.dummy_hash, *pin);
-    if (!match) {
-        attempt_failed(s, account, ex.remote);
-        return unprocessable("Kode organisasi atau PIN salah");
-    }
-    attempt_succeeded(s, account);
+    if (!match) return unprocessable("Kode organisasi atau PIN salah");
+    attempt->succeeded();
     return signed_in(s, match->text(0), match->text(1), "pin");
 }
 
@@ -161,7 +182,15 @@ Outcome refresh(Services& s, Exchange& ex) {
     if (!token) return std::unexpected(token.error());
     auto pair = s.store.write([&](Db& db) { return refresh_session(db, s, *token); });
     if (!pair) return std::unexpected(pair.error());
-    if (!*pair) return unauthorized("Refresh token sudah dipakai");
+    if (!*pair) {
+        // A replay ended the session: so do its open sockets.
+        auto session = s.store.read([&](Db& db) {
+            return db.one("SELECT session_id FROM refresh_tokens WHERE token_hash = ?",
+                          {token_digest(*token)});
+        });
+        if (session && *session) s.hub.end_session((*session)->text(0));
+        return unauthorized("Refresh token sudah dipakai");
+    }
     return Reply::of({{"access_token", (*pair)->access_token},
                       {"refresh_token", (*pair)->refresh_token},
                       {"token_type", "Bearer"},
@@ -175,6 +204,7 @@ Outcome logout(Services& s, Exchange&, const Principal& p) {
         return db.run("DELETE FROM access_tokens WHERE session_id = ?", {p.session_id});
     });
     if (!r) return internal(r.error());
+    s.hub.end_session(p.session_id);
     return Reply::of({{"success", true}});
 }
 

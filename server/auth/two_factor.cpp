@@ -61,8 +61,8 @@ Outcome setup_two_factor(Services& s, Exchange&, const Principal& p) {
 Outcome enable_two_factor(Services& s, Exchange& ex, const Principal& p) {
     auto code = code_of(ex);
     if (!code) return std::unexpected(code.error());
-    const std::string account = "2fa:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "2fa:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     std::vector<std::string> codes;
     for (int i = 0; i < RECOVERY_CODES; ++i) {
         const std::string raw = random_token(4);
@@ -88,18 +88,18 @@ Outcome enable_two_factor(Services& s, Exchange& ex, const Principal& p) {
         return {};
     });
     if (!r) {
-        if (r.error().status == 422) attempt_failed(s, account, ex.remote);
+        if (r.error().status != 422) attempt->not_counted();
         return std::unexpected(r.error());
     }
-    attempt_succeeded(s, account);
+    attempt->succeeded();
     return Reply::of({{"enabled", true}, {"recovery_codes", codes}});
 }
 
 Outcome disable_two_factor(Services& s, Exchange& ex, const Principal& p) {
     auto code = code_of(ex);
     if (!code) return std::unexpected(code.error());
-    const std::string account = "2fa:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "2fa:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto r = s.store.write([&](Db& db) -> std::expected<void, HttpError> {
         auto row = db.one("SELECT totp_enabled FROM users WHERE id = ?", {p.user_id});
         if (!row || !*row) return internal("user not readable");
@@ -115,10 +115,10 @@ Outcome disable_two_factor(Services& s, Exchange& ex, const Principal& p) {
         return {};
     });
     if (!r) {
-        if (r.error().status == 422) attempt_failed(s, account, ex.remote);
+        if (r.error().status != 422) attempt->not_counted();
         return std::unexpected(r.error());
     }
-    attempt_succeeded(s, account);
+    attempt->succeeded();
     return Reply::of({{"enabled", false}});
 }
 

@@ -33,17 +33,18 @@ Outcome change_password(Services& s, Exchange& ex, const Principal& p) {
     if (*fresh == *current)
         return unprocessable("Password baru tidak boleh sama dengan password lama");
 
-    const std::string account = "password:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "password:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto row = s.store.read([&](Db& db) {
         return db.one("SELECT password_hash FROM users WHERE id = ?", {p.user_id});
     });
-    if (!row || !*row) return internal("user not readable");
-    if ((*row)->null(0) || !verify_secret((*row)->text(0), *current)) {
-        attempt_failed(s, account, ex.remote);
-        return unprocessable("Password lama salah");
+    if (!row || !*row) {
+        attempt->not_counted();
+        return internal("user not readable");
     }
-    attempt_succeeded(s, account);
+    if ((*row)->null(0) || !verify_secret((*row)->text(0), *current))
+        return unprocessable("Password lama salah");
+    attempt->succeeded();
     auto hash = hash_secret(*fresh, s.config.test_mode);
     if (!hash) return internal(hash.error());
     auto r = s.store.write([&](Db& db) -> Result<void> {
@@ -54,6 +55,7 @@ Outcome change_password(Services& s, Exchange& ex, const Principal& p) {
         return revoke_other_sessions(db, s, p.user_id, p.session_id);
     });
     if (!r) return internal(r.error());
+    s.hub.end_user_sessions(p.user_id, p.session_id);
     return Reply::of({{"success", true}, {"message", "Password berhasil diganti"}});
 }
 
@@ -62,19 +64,21 @@ Outcome verify_own_pin(Services& s, Exchange& ex, const Principal& p) {
     if (!body) return std::unexpected(body.error());
     auto pin = text_field(*body, "pin");
     if (!pin) return std::unexpected(pin.error());
-    const std::string account = "mypin:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "mypin:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto row = s.store.read(
         [&](Db& db) { return db.one("SELECT pin_hash FROM users WHERE id = ?", {p.user_id}); });
-    if (!row || !*row) return internal("user not readable");
-    if ((*row)->null(0)) return unprocessable("PIN belum diatur");
+    if (!row || !*row || (*row)->null(0)) {
+        attempt->not_counted();
+        if (!row || !*row) return internal("user not readable");
+        return unprocessable("PIN belum diatur");
+    }
     if (!verify_secret((*row)->text(0), *pin)) {
-        attempt_failed(s, account, ex.remote);
         HttpError e{422, "PIN salah"};
         e.extra = {{"valid", false}};
         return std::unexpected(e);
     }
-    attempt_succeeded(s, account);
+    attempt->succeeded();
     return Reply::of({{"valid", true}});
 }
 

@@ -2,24 +2,20 @@
 
 namespace quilby::server {
 
-int64_t Throttle::locked_for(const std::string& key, int64_t now_ms) {
-    const std::lock_guard lock(mutex_);
-    const auto it = entries_.find(key);
-    if (it == entries_.end() || it->second.locked_until <= now_ms) return 0;
-    return it->second.locked_until - now_ms;
+int64_t Throttle::locked_for(const ThrottleCount& c, int64_t now_ms) const {
+    return c.locked_until > now_ms ? c.locked_until - now_ms : 0;
 }
 
-void Throttle::failed(const std::string& key, int limit, int64_t now_ms) {
-    const std::lock_guard lock(mutex_);
-    auto& e = entries_[key];
-    if (e.locked_until > now_ms) return;
-    if (e.locked_until != 0 || now_ms - e.window_start > policy_.window_ms) e = Entry{0, now_ms, 0};
-    if (++e.failures >= limit) e.locked_until = now_ms + policy_.lock_ms;
+void Throttle::take(ThrottleCount& c, int limit, int64_t now_ms) const {
+    // A lock that ran out, or a window that passed without one, starts the count again.
+    if (c.locked_until != 0 || now_ms - c.window_start > policy_.window_ms)
+        c = ThrottleCount{0, now_ms, 0};
+    if (++c.tries >= limit) c.locked_until = now_ms + policy_.lock_ms;
 }
 
-void Throttle::succeeded(const std::string& key) {
-    const std::lock_guard lock(mutex_);
-    entries_.erase(key);
+void Throttle::give_back(ThrottleCount& c, int limit) const {
+    if (c.tries > 0) --c.tries;
+    if (c.tries < limit) c.locked_until = 0;
 }
 
 }  // namespace quilby::server

@@ -4,11 +4,32 @@
 
 namespace quilby::server {
 
-uint64_t EventHub::subscribe(std::string org_id, std::string user_id, Sink sink) {
+uint64_t EventHub::subscribe(std::string org_id, std::string user_id, std::string session_id,
+                             Sink sink) {
     const std::lock_guard lock(mutex_);
     const uint64_t id = next_id_++;
-    subscribers_.emplace(id, Subscriber{std::move(org_id), std::move(user_id), std::move(sink)});
+    subscribers_.emplace(id, Subscriber{std::move(org_id), std::move(user_id),
+                                        std::move(session_id), std::move(sink)});
     return id;
+}
+
+template <class Match>
+void EventHub::end_where(Match match) {
+    std::vector<Sink> targets;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [id, s] : subscribers_)
+            if (match(s)) targets.push_back(s.sink);
+    }
+    for (const auto& sink : targets) sink(nullptr);
+}
+
+void EventHub::end_session(const std::string& session_id) {
+    end_where([&](const Subscriber& s) { return s.session_id == session_id; });
+}
+
+void EventHub::end_user_sessions(const std::string& user_id, const std::string& keep) {
+    end_where([&](const Subscriber& s) { return s.user_id == user_id && s.session_id != keep; });
 }
 
 void EventHub::unsubscribe(uint64_t id) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fan-out of realtime events to the open WebSocket connections of one organisation.
 // Endpoint families call publish(); a connection never sees another organisation's events.
+// When a session ends, its connections get a null frame, which closes them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +17,12 @@ class EventHub {
     using Frame = std::shared_ptr<const std::string>;
     using Sink = std::function<void(Frame)>;
 
-    uint64_t subscribe(std::string org_id, std::string user_id, Sink sink);
+    uint64_t subscribe(std::string org_id, std::string user_id, std::string session_id, Sink sink);
     void unsubscribe(uint64_t id);
+
+    void end_session(const std::string& session_id);
+    // Every session of the user but `keep` (a password change keeps the one that made it).
+    void end_user_sessions(const std::string& user_id, const std::string& keep);
 
     // Every connection of the organisation; with `user_id`, only that user's connections.
     void publish(const std::string& org_id, const nlohmann::json& event,
@@ -28,8 +33,11 @@ class EventHub {
     struct Subscriber {
         std::string org_id;
         std::string user_id;
+        std::string session_id;
         Sink sink;
     };
+    template <class Match>
+    void end_where(Match match);
     mutable std::mutex mutex_;
     uint64_t next_id_ = 1;
     std::unordered_map<uint64_t, Subscriber> subscribers_;

@@ -1,5 +1,7 @@
 #include "http/exchange.hpp"
 
+#include "http/json_input.hpp"
+
 namespace quilby::server {
 
 Reply Reply::of(const json& value, int status) {
@@ -52,10 +54,10 @@ std::optional<std::string> Exchange::query_value(const std::string& key) const {
 std::expected<json, HttpError> Exchange::json_body() const {
     const auto& body = request.body();
     if (body.find_first_not_of(" \t\r\n") == std::string::npos) return json::object();
-    json value = json::parse(body, nullptr, false);
-    if (value.is_discarded()) return bad_request("Body bukan JSON yang valid");
-    if (!value.is_object()) return bad_request("Body harus berupa objek JSON");
-    return value;
+    auto value = parse_json_input(body);
+    if (!value) return bad_request(json_fault_text(value.error()));
+    if (!value->is_object()) return bad_request("Body harus berupa objek JSON");
+    return std::move(*value);
 }
 
 }  // namespace quilby::server

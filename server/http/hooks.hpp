@@ -14,6 +14,8 @@ namespace quilby::server {
 struct WsIdentity {
     std::string org_id;
     std::string user_id;
+    std::string session_id;
+    std::string token_digest;  // of the access token the socket was opened with
 };
 
 struct HttpHooks {
@@ -21,6 +23,8 @@ struct HttpHooks {
     std::function<bool(const Request&)> is_websocket;
     std::function<std::expected<WsIdentity, Response>(const Request&, const std::string& remote)>
         upgrade;
+    // Whether the socket's token is still accepted (not signed out, expired or replaced).
+    std::function<bool(const WsIdentity&)> session_live;
     // Answer for a request the parser refused (status, text), before any route ran.
     std::function<Response(int status, const std::string& text)> refusal;
     EventHub* hub = nullptr;

@@ -3,6 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 
+#include "http/json_input.hpp"
+
 namespace quilby::server {
 
 namespace beast = boost::beast;
@@ -40,9 +42,10 @@ void WebSocketSession::on_accept(beast::error_code ec) {
         std::weak_ptr<WebSocketSession> weak = shared_from_this();
         auto executor = ws_.get_executor();
         subscription_ = hooks_->hub->subscribe(
-            identity_.org_id, identity_.user_id, [weak, executor](EventHub::Frame frame) {
+            identity_.org_id, identity_.user_id, identity_.session_id,
+            [weak, executor](EventHub::Frame frame) {
                 net::post(executor, [weak, frame = std::move(frame)]() mutable {
-                    if (auto self = weak.lock()) self->queue(std::move(frame));
+                    if (auto self = weak.lock()) self->deliver(std::move(frame));
                 });
             });
     }
@@ -62,10 +65,29 @@ void WebSocketSession::on_read(beast::error_code ec, size_t) {
     }
     const std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
-    const auto message = json::parse(text, nullptr, false);
-    if (message.is_object() && message.value("type", "") == "ping")
+    const auto message = parse_json_input(text);
+    if (message && message->is_object() && message->value("type", "") == "ping") {
+        // The page pings every 25 s: a socket whose sign-in ended closes within one ping.
+        if (!hooks_->session_live || !hooks_->session_live(identity_)) return end();
         queue(std::make_shared<const std::string>(R"({"type":"pong"})"));
+    }
     do_read();
+}
+
+void WebSocketSession::deliver(EventHub::Frame event) {
+    if (!event || !hooks_->session_live || !hooks_->session_live(identity_)) return end();
+    queue(std::move(event));
+}
+
+void WebSocketSession::end() {
+    if (!open_) return;
+    open_ = false;
+    ending_ = true;
+    // The frame being written stays until its write ends; nothing queued behind it goes.
+    if (outbox_.size() > 1) outbox_.erase(outbox_.begin() + 1, outbox_.end());
+    if (!outbox_.empty()) return;  // on_write closes
+    ws_.async_close(websocket::close_code::policy_error,
+                    [self = shared_from_this()](beast::error_code) {});
 }
 
 void WebSocketSession::queue(EventHub::Frame frame) {
@@ -92,7 +114,12 @@ void WebSocketSession::on_write(beast::error_code ec, size_t) {
         return;
     }
     outbox_.pop_front();
-    if (!outbox_.empty()) do_write();
+    if (!outbox_.empty()) {
+        do_write();
+    } else if (ending_) {
+        ws_.async_close(websocket::close_code::policy_error,
+                        [self = shared_from_this()](beast::error_code) {});
+    }
 }
 
 }  // namespace quilby::server

@@ -1,6 +1,8 @@
 #pragma once
 // One realtime connection: registered with the event hub for its organisation, answers
-// every {"type":"ping"} with {"type":"pong"}, and writes queued events one at a time.
+// every {"type":"ping"} with {"type":"pong"}, and writes queued events one at a time. It lives
+// only as long as the sign-in it was opened with: the session is checked before each event
+// and each pong, and its end closes the connection.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -22,7 +24,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     void on_accept(boost::beast::error_code ec);
     void do_read();
     void on_read(boost::beast::error_code ec, size_t bytes);
+    void deliver(EventHub::Frame event);
     void queue(EventHub::Frame frame);
+    void end();
     void do_write();
     void on_write(boost::beast::error_code ec, size_t bytes);
 
@@ -33,6 +37,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     uint64_t subscription_ = 0;
     std::deque<EventHub::Frame> outbox_;
     bool open_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace quilby::server

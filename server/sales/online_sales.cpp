@@ -1,8 +1,10 @@
 // The online sale the gateway path makes: an open server transaction, its lines, and the
 // payments recorded against it. A digital payment is recorded only for a charge the gateway
-// has settled for that sale and amount, once.
+// has settled for that sale and amount, once; a payment sent again under the page's own id is
+// the same payment.
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "api/api.hpp"
@@ -82,13 +84,25 @@ Outcome add_item(Services& s, Exchange& ex, const Principal& p) {
 }
 
 struct PaymentInput {
+    std::string id;  // made by the page, so a repeated request names the same payment
     std::string txn_id, method, reference;
     double amount = 0, received = 0;
     std::optional<double> change;
 };
 
+bool usable_id(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (const unsigned char c : id)
+        if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    return true;
+}
+
 std::expected<PaymentInput, HttpError> parse_payment(const json& body) {
     PaymentInput in;
+    auto id = optional_text(body, "id");
+    if (!id) return std::unexpected(id.error());
+    if (*id && !usable_id(**id)) return unprocessable("id pembayaran tidak valid");
+    in.id = id->value_or("");
     in.txn_id = text_of(body, "transaction_id");
     if (in.txn_id.empty()) return unprocessable("transaction_id wajib diisi");
     in.method = text_of(body, "method");
@@ -121,6 +135,34 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
             auto txn = load_sale_for(db, p, in->txn_id);
             if (!txn) return std::unexpected(txn.error());
             const std::string& outlet = txn->outlet_id;
+            const std::string id = in->id.empty() ? random_uuid() : in->id;
+            json row = {
+                {"id", id},
+                {"transaction_id", in->txn_id},
+                {"method", in->method},
+                {"amount", in->amount},
+                {"received_amount", in->received},
+                {"change_amount", in->change ? json(*in->change) : json(in->received - in->amount)},
+                {"reference_id", text_or_null(in->reference)},
+                {"approval_code", text_or_null(text_of(*body, "approval_code"))},
+                {"card_last_four", text_or_null(text_of(*body, "card_last_four"))},
+                {"card_brand", text_or_null(text_of(*body, "card_brand"))}};
+            if (!in->id.empty()) {
+                // The page's own id again (a lost answer, a second press): the first payment is
+                // the answer; the id with other contents is refused.
+                auto owner = db.one("SELECT org_id FROM payments WHERE id = ?", {id});
+                if (!owner) return internal(owner.error());
+                if (*owner) {
+                    auto same = same_as_stored(db, payments_table(), id, row);
+                    if (!same) return internal(same.error());
+                    if ((*owner)->text(0) != p.org_id || !*same)
+                        return conflict("id pembayaran sudah dipakai untuk pembayaran lain");
+                    status = 200;
+                    auto stored = read_row(db, payments_table(), id);
+                    if (!stored || !*stored) return internal("payment vanished");
+                    return **stored;
+                }
+            }
             const std::string& txn_status = txn->status;
             if (txn_status != "pending" && txn_status != "completed")
                 return conflict("Transaksi tidak dapat dibayar (status " + txn_status + ")");
@@ -152,21 +194,9 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
             const double due = std::round(txn->total - txn->paid);
             if (in->amount > due)
                 return unprocessable(fmt::format("Nominal melebihi sisa tagihan ({:.0f})", due));
-            const std::string id = random_uuid();
-            json row = {
-                {"id", id},
-                {"transaction_id", in->txn_id},
-                {"method", in->method},
-                {"amount", in->amount},
-                {"received_amount", in->received},
-                {"change_amount", in->change ? json(*in->change) : json(in->received - in->amount)},
-                {"reference_id", text_or_null(in->reference)},
-                {"approval_code", text_or_null(text_of(*body, "approval_code"))},
-                {"card_last_four", text_or_null(text_of(*body, "card_last_four"))},
-                {"card_brand", text_or_null(text_of(*body, "card_brand"))},
-                {"status", "completed"},
-                {"gateway_name", digital ? json("gateway") : json()},
-                {"created_at", now}};
+            row["status"] = "completed";
+            row["gateway_name"] = digital ? json("gateway") : json();
+            row["created_at"] = now;
             if (auto r = write_row(db, payments_table(), row, p.org_id, outlet, now); !r)
                 return internal(r.error());
             if (auto f = feed.row(payments_table(), id, "insert", outlet); !f)

@@ -23,8 +23,8 @@ std::expected<std::optional<Approver>, HttpError> check_approver_pin(Services& s
                                                                      const Principal& p,
                                                                      const std::string& pin) {
     if (pin.empty()) return std::optional<Approver>{};
-    const std::string account = "ownerpin:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "ownerpin:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto found = s.store.read([&](Db& db) -> std::expected<std::optional<Approver>, HttpError> {
         auto org = db.one("SELECT owner_pin_hash FROM organizations WHERE id = ?", {p.org_id});
         if (!org) return internal(org.error());
@@ -40,12 +40,12 @@ std::expected<std::optional<Approver>, HttpError> check_approver_pin(Services& s
                 return std::optional<Approver>(Approver{u.text(0), u.text(1)});
         return std::optional<Approver>{};
     });
-    if (!found) return std::unexpected(found.error());
-    if (!*found) {
-        attempt_failed(s, account, ex.remote);
-        return unprocessable("PIN salah");
+    if (!found) {
+        attempt->not_counted();
+        return std::unexpected(found.error());
     }
-    attempt_succeeded(s, account);
+    if (!*found) return unprocessable("PIN salah");
+    attempt->succeeded();
     return *found;
 }
 
@@ -86,14 +86,6 @@ namespace {
 
 const SyncTable& table(const char* name) { return *snapshot_table(name); }
 
-enum class Correction { void_sale, refund };
-
-struct Request {
-    std::string reason;
-    std::string pin;
-    std::string approval_id;
-};
-
 // Below the threshold: an exempt role, or a grant the user's own PIN check left. Remote
 // grants count only through their approval id, so they stay bound to their sale.
 std::expected<void, HttpError> gate(Db& db, const Services& s, const Principal& p,
@@ -118,7 +110,8 @@ std::expected<void, HttpError> gate(Db& db, const Services& s, const Principal& 
 
 std::expected<void, HttpError> return_stock(Db& db, ChangeFeed& feed, const Principal& p,
                                             const std::string& txn_id, const std::string& outlet,
-                                            const std::string& now, const char* movement_type) {
+                                            const std::string& now, const char* movement_type,
+                                            int64_t seen) {
     auto lines = db.all(
         "SELECT variant_id, SUM(quantity) FROM transaction_items WHERE transaction_id = ? AND "
         "variant_id IS NOT NULL AND variant_id != '' GROUP BY variant_id",
@@ -142,126 +135,142 @@ std::expected<void, HttpError> return_stock(Db& db, ChangeFeed& feed, const Prin
                                            now);
             !m)
             return internal(m.error());
-        if (auto f = feed.row(table("inventory_items"), (*stock)->text(0), "update", outlet); !f)
+        if (auto f = feed.row(table("inventory_items"), (*stock)->text(0), "update", outlet, seen);
+            !f)
             return internal(f.error());
     }
     return {};
 }
 
+}  // namespace
+
+std::expected<void, HttpError> correction_reason_problem(Correction kind,
+                                                         const std::string& reason) {
+    if (kind == Correction::void_sale && reason.size() < 3)
+        return unprocessable("Alasan void minimal 3 karakter");
+    if (reason.size() > 500) return unprocessable("Alasan terlalu panjang");
+    return {};
+}
+
+std::expected<json, HttpError> correct_sale(Db& db, ChangeFeed& feed, const Services& s,
+                                            const Principal& p, const std::string& id,
+                                            const CorrectionRequest& req, const std::string& now) {
+    const bool is_void = req.kind == Correction::void_sale;
+    if (auto ok = correction_reason_problem(req.kind, req.reason); !ok)
+        return std::unexpected(ok.error());
+    const std::string surface = is_void ? "void_transaction" : "refund_transaction";
+    auto txn = load_sale_for(db, p, id);
+    if (!txn) return std::unexpected(txn.error());
+    const std::string& outlet = txn->outlet_id;
+    const std::string& status = txn->status;
+    if (status == "voided") return conflict("Transaksi sudah di-void");
+    if (status == "refunded") return conflict("Transaksi sudah di-refund");
+    if (!is_void && status != "completed")
+        return conflict("Hanya transaksi selesai yang dapat di-refund");
+    if (is_void && status != "completed" && status != "pending")
+        return conflict("Transaksi tidak dapat di-void (status " + status + ")");
+
+    // An unpaid open sale (an abandoned digital charge, a cancelled split bill with
+    // nothing paid) took no money and no stock: its cashier may drop it.
+    const bool unpaid_open = status == "pending" && txn->completed_payments == 0;
+    std::optional<Approver> approver = req.by_pin;
+    if (!req.approval_id.empty()) {
+        auto a = consume_remote_approval(db, s, p, req.approval_id, surface, outlet, id);
+        if (!a) return std::unexpected(a.error());
+        approver = *a;
+    } else if (!approver && !unpaid_open) {
+        auto threshold = void_threshold(db, p.org_id);
+        if (!threshold) return std::unexpected(threshold.error());
+        if (*threshold > 0 && txn->total >= *threshold)
+            return std::unexpected(HttpError{403,
+                                             "PIN Owner/Manager wajib",
+                                             {{"approval_required", true}, {"surface", surface}}});
+        if (auto g = gate(db, s, p, surface); !g) return std::unexpected(g.error());
+    }
+
+    if (status == "completed")
+        if (auto r =
+                return_stock(db, feed, p, id, outlet, now, is_void ? "void" : "refund", req.seen);
+            !r)
+            return std::unexpected(r.error());
+    if (!is_void) {
+        auto items = db.all(
+            "SELECT id FROM transaction_items WHERE transaction_id = ? AND is_returned = 0", {id});
+        if (!items) return internal(items.error());
+        for (const auto& it : *items) {
+            auto r = db.run(
+                "UPDATE transaction_items SET is_returned = 1, returned_qty = quantity WHERE id = "
+                "?",
+                {it.text(0)});
+            if (!r) return internal(r.error());
+            if (auto f =
+                    feed.row(table("transaction_items"), it.text(0), "update", outlet, req.seen);
+                !f)
+                return internal(f.error());
+        }
+    }
+    auto pays =
+        db.all("SELECT id FROM payments WHERE transaction_id = ? AND status = 'completed'", {id});
+    if (!pays) return internal(pays.error());
+    for (const auto& pay : *pays) {
+        auto r = db.run("UPDATE payments SET status = ? WHERE id = ?",
+                        {is_void ? "voided" : "refunded", pay.text(0)});
+        if (!r) return internal(r.error());
+        if (auto f = feed.row(table("payments"), pay.text(0), "update", outlet, req.seen); !f)
+            return internal(f.error());
+    }
+    // A dropped sale leaves no code a customer could still pay.
+    if (auto r = db.run("UPDATE gateway_payments SET status = 'EXPIRED', updated_at = ? WHERE "
+                        "pos_transaction_id = ? AND status = 'PENDING'",
+                        {s.now(), id});
+        !r)
+        return internal(r.error());
+
+    const int64_t hlc = feed.draw(req.seen);
+    auto done =
+        is_void
+            ? db.run(
+                  "UPDATE transactions SET status = 'voided', voided_at = ?, voided_by = ?, "
+                  "void_reason = ?, hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) "
+                  "WHERE id = ? AND status = ?",
+                  {req.voided_at.value_or(now), p.user_id, req.reason, hlc, hlc, id, status})
+            : db.run(
+                  "UPDATE transactions SET status = 'refunded', void_reason = ?, "
+                  "hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) WHERE id = ? AND "
+                  "status = ?",
+                  {req.reason.empty() ? SqlValue() : SqlValue(req.reason), hlc, hlc, id, status});
+    if (!done) return internal(done.error());
+    if (*done != 1) return conflict("Transaksi sudah berubah");
+    if (auto f = feed.row_at(table("transactions"), id, "update", outlet, hlc); !f)
+        return internal(f.error());
+    auto stored = read_row(db, table("transactions"), id);
+    if (!stored || !*stored) return internal("transaction vanished");
+    json out = **stored;
+    out["approved_by"] = approver ? json(approver->name) : json();
+    return out;
+}
+
+namespace {
+
 Outcome correct(Services& s, Exchange& ex, const Principal& p, Correction kind) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
-    Request req{trim(text_of(*body, "reason")), trim(text_of(*body, "approver_pin")),
-                trim(text_of(*body, "approval_id"))};
-    const bool is_void = kind == Correction::void_sale;
-    if (is_void && req.reason.size() < 3) return unprocessable("Alasan void minimal 3 karakter");
-    if (req.reason.size() > 500) return unprocessable("Alasan terlalu panjang");
-    const std::string surface = is_void ? "void_transaction" : "refund_transaction";
+    CorrectionRequest req{.kind = kind,
+                          .reason = trim(text_of(*body, "reason")),
+                          .approval_id = trim(text_of(*body, "approval_id"))};
+    if (auto ok = correction_reason_problem(kind, req.reason); !ok)
+        return std::unexpected(ok.error());
     // An approval id stands on its own; a PIN beside it is not checked.
-    std::optional<Approver> by_pin;
     if (req.approval_id.empty()) {
-        auto checked = check_approver_pin(s, ex, p, req.pin);
+        auto checked = check_approver_pin(s, ex, p, trim(text_of(*body, "approver_pin")));
         if (!checked) return std::unexpected(checked.error());
-        by_pin = *checked;
+        req.by_pin = *checked;
     }
     const std::string id = ex.params.at("id");
     const std::string now = iso_utc(s.now());
-    auto answer = write_with_feed(
-        s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
-            auto txn = load_sale_for(db, p, id);
-            if (!txn) return std::unexpected(txn.error());
-            const std::string& outlet = txn->outlet_id;
-            const std::string& status = txn->status;
-            if (status == "voided") return conflict("Transaksi sudah di-void");
-            if (status == "refunded") return conflict("Transaksi sudah di-refund");
-            if (!is_void && status != "completed")
-                return conflict("Hanya transaksi selesai yang dapat di-refund");
-            if (is_void && status != "completed" && status != "pending")
-                return conflict("Transaksi tidak dapat di-void (status " + status + ")");
-
-            // An unpaid open sale (an abandoned digital charge, a cancelled split bill with
-            // nothing paid) took no money and no stock: its cashier may drop it.
-            const bool unpaid_open = status == "pending" && txn->completed_payments == 0;
-            std::optional<Approver> approver = by_pin;
-            if (!req.approval_id.empty()) {
-                auto a = consume_remote_approval(db, s, p, req.approval_id, surface, outlet, id);
-                if (!a) return std::unexpected(a.error());
-                approver = *a;
-            } else if (!approver && !unpaid_open) {
-                auto threshold = void_threshold(db, p.org_id);
-                if (!threshold) return std::unexpected(threshold.error());
-                if (*threshold > 0 && txn->total >= *threshold)
-                    return std::unexpected(
-                        HttpError{403,
-                                  "PIN Owner/Manager wajib",
-                                  {{"approval_required", true}, {"surface", surface}}});
-                if (auto g = gate(db, s, p, surface); !g) return std::unexpected(g.error());
-            }
-
-            if (status == "completed")
-                if (auto r =
-                        return_stock(db, feed, p, id, outlet, now, is_void ? "void" : "refund");
-                    !r)
-                    return std::unexpected(r.error());
-            if (!is_void) {
-                auto items = db.all(
-                    "SELECT id FROM transaction_items WHERE transaction_id = ? AND is_returned = 0",
-                    {id});
-                if (!items) return internal(items.error());
-                for (const auto& it : *items) {
-                    auto r = db.run(
-                        "UPDATE transaction_items SET is_returned = 1, returned_qty = quantity "
-                        "WHERE "
-                        "id = ?",
-                        {it.text(0)});
-                    if (!r) return internal(r.error());
-                    if (auto f = feed.row(table("transaction_items"), it.text(0), "update", outlet);
-                        !f)
-                        return internal(f.error());
-                }
-            }
-            auto pays = db.all(
-                "SELECT id FROM payments WHERE transaction_id = ? AND status = 'completed'", {id});
-            if (!pays) return internal(pays.error());
-            for (const auto& pay : *pays) {
-                auto r = db.run("UPDATE payments SET status = ? WHERE id = ?",
-                                {is_void ? "voided" : "refunded", pay.text(0)});
-                if (!r) return internal(r.error());
-                if (auto f = feed.row(table("payments"), pay.text(0), "update", outlet); !f)
-                    return internal(f.error());
-            }
-            // A dropped sale leaves no code a customer could still pay.
-            if (auto r =
-                    db.run("UPDATE gateway_payments SET status = 'EXPIRED', updated_at = ? WHERE "
-                           "pos_transaction_id = ? AND status = 'PENDING'",
-                           {s.now(), id});
-                !r)
-                return internal(r.error());
-
-            const int64_t hlc = feed.draw();
-            auto done =
-                is_void ? db.run(
-                              "UPDATE transactions SET status = 'voided', voided_at = ?, voided_by "
-                              "= ?, "
-                              "void_reason = ?, hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) "
-                              "WHERE id = ? AND status = ?",
-                              {now, p.user_id, req.reason, hlc, hlc, id, status})
-                        : db.run(
-                              "UPDATE transactions SET status = 'refunded', void_reason = ?, "
-                              "hlc_timestamp = ?, crdt_clock = MAX(crdt_clock, ?) WHERE id = ? AND "
-                              "status = ?",
-                              {req.reason.empty() ? SqlValue() : SqlValue(req.reason), hlc, hlc, id,
-                               status});
-            if (!done) return internal(done.error());
-            if (*done != 1) return conflict("Transaksi sudah berubah");
-            if (auto f = feed.row_at(table("transactions"), id, "update", outlet, hlc); !f)
-                return internal(f.error());
-            auto stored = read_row(db, table("transactions"), id);
-            if (!stored || !*stored) return internal("transaction vanished");
-            json out = **stored;
-            out["approved_by"] = approver ? json(approver->name) : json();
-            return out;
-        });
+    auto answer = write_with_feed(s, p.org_id, [&](Db& db, ChangeFeed& feed) {
+        return correct_sale(db, feed, s, p, id, req, now);
+    });
     if (!answer) return std::unexpected(answer.error());
     return Reply::of(*answer);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "api/change_feed.hpp"
 #include "api/principal.hpp"
 #include "api/services.hpp"
 #include "http/exchange.hpp"
@@ -31,5 +32,27 @@ std::expected<Approver, HttpError> consume_remote_approval(
 
 // The void/refund threshold of the organisation; 0 when none is set (no PIN required).
 std::expected<double, HttpError> void_threshold(Db& db, const std::string& org_id);
+
+enum class Correction { void_sale, refund };
+
+struct CorrectionRequest {
+    Correction kind = Correction::void_sale;
+    std::string reason;
+    std::optional<Approver> by_pin;        // checked before the write
+    std::string approval_id;               // a remote approval for this very sale
+    std::optional<std::string> voided_at;  // when the counter voided it; the write's time else
+    int64_t seen = 0;                      // a device clock the fed rows come after
+};
+
+// A reason the route refuses before any PIN is checked.
+std::expected<void, HttpError> correction_reason_problem(Correction kind,
+                                                         const std::string& reason);
+
+// A void or refund inside the caller's write, whoever asks (the route or a device's push):
+// the approval rules, then the effects (stock back for a completed sale, payments marked, open
+// gateway charges expired), every changed row fed. Answers the sale as stored.
+std::expected<json, HttpError> correct_sale(Db& db, ChangeFeed& feed, const Services& s,
+                                            const Principal& p, const std::string& id,
+                                            const CorrectionRequest& req, const std::string& now);
 
 }  // namespace quilby::server

@@ -150,12 +150,27 @@ CREATE TABLE server_settings (
 );
 )SQL";
 
+// Counted tries of typed secrets, by key (an account, an address, an organisation code).
+constexpr std::string_view ATTEMPTS = R"SQL(
+CREATE TABLE auth_attempts (
+  key TEXT PRIMARY KEY,
+  tries INTEGER NOT NULL,
+  window_start INTEGER NOT NULL,
+  locked_until INTEGER NOT NULL
+) WITHOUT ROWID;
+)SQL";
+
 struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 5> MIGRATIONS{
-    {{1, V1}, {2, SYNC_SCHEMA}, {3, CASHIER_SCHEMA}, {4, GATEWAY_SCHEMA}, {5, CATALOGUE_SCHEMA}}};
+constexpr std::array<Migration, 7> MIGRATIONS{{{1, V1},
+                                               {2, SYNC_SCHEMA},
+                                               {3, CASHIER_SCHEMA},
+                                               {4, GATEWAY_SCHEMA},
+                                               {5, CATALOGUE_SCHEMA},
+                                               {6, SYNC_APPLIED_BY_DEVICE},
+                                               {7, ATTEMPTS}}};
 
 }  // namespace
 

@@ -180,4 +180,24 @@ CREATE TABLE tax_summaries (
 CREATE INDEX tax_summaries_org ON tax_summaries(org_id);
 )SQL";
 
+// Changes already applied, by the device that sent them and the change's key there: its outbox
+// row id ("o:" and the id), or for a device that sends none its table, record, clock and place
+// among the equal ones of its push ("c:"). Two devices never share a key, and one device's
+// outbox ids never repeat.
+inline constexpr std::string_view SYNC_APPLIED_BY_DEVICE = R"SQL(
+CREATE TABLE sync_applied_changes (
+  device_id TEXT NOT NULL,
+  change_key TEXT NOT NULL,
+  table_name TEXT NOT NULL,
+  record_id TEXT NOT NULL,
+  PRIMARY KEY (device_id, change_key)
+) WITHOUT ROWID;
+INSERT OR IGNORE INTO sync_applied_changes (device_id, change_key, table_name, record_id)
+  SELECT COALESCE(device_id, ''),
+         'c:' || table_name || char(31) || record_id || char(31) || hlc || char(31) || ordinal,
+         table_name, record_id
+  FROM sync_applied;
+DROP TABLE sync_applied;
+)SQL";
+
 }  // namespace quilby::server

@@ -53,10 +53,16 @@ std::expected<Change, std::string> parse_change(const json& item) {
     c.crdt = c.hlc;
     if (const auto crdt = item.find("crdt_clock"); crdt != item.end())
         if (const auto v = clock_of(*crdt); v && *v > 0) c.crdt = *v;
+    if (const auto outbox = item.find("outbox_id"); outbox != item.end() && !outbox->is_null()) {
+        const auto id = clock_of(*outbox);
+        if (!id || *id <= 0) return std::unexpected("outbox_id harus bilangan bulat positif");
+        c.outbox_id = *id;
+    }
     const auto data = item.find("change_data");
     if (data == item.end()) return std::unexpected("change_data wajib diisi");
-    c.data = data->is_string() ? json::parse(data->get<std::string>(), nullptr, false) : *data;
-    if (!c.data.is_object()) return std::unexpected("change_data harus objek JSON");
+    // The route has read every change text that is JSON; one still a text is not.
+    if (!data->is_object()) return std::unexpected("change_data harus objek JSON");
+    c.data = *data;
     if (const auto id = c.data.find("id"); id != c.data.end() && *id != json(c.record_id))
         return std::unexpected("id tidak sama dengan record_id");
     return c;
@@ -64,9 +70,9 @@ std::expected<Change, std::string> parse_change(const json& item) {
 
 class Push {
   public:
-    Push(Db& db, const Principal& p, const std::string& device_id, SyncClock& clock,
-         const std::string& now_iso)
-        : ctx_(db, p, device_id, clock, now_iso) {}
+    Push(const Services& s, Db& db, const Principal& p, const std::string& device_id,
+         SyncClock& clock, const std::string& now_iso)
+        : ctx_(s, db, p, device_id, clock, now_iso) {}
 
     Result<PushResult> run(const json& changes) {
         std::map<std::string, int64_t> seen;  // table, record, clock -> how often in this push
@@ -78,15 +84,22 @@ class Push {
                          {change.error()});
                 continue;
             }
-            // A variant on two lines of one sale sends two equal deltas under one clock: the
-            // ordinal keeps them apart, and a resend of the same rows finds the same ordinals.
-            const std::string key =
+            // From a device that sends no outbox ids: a variant on two lines of one sale sends
+            // two equal deltas under one clock, and the ordinal keeps them apart.
+            const std::string equal =
                 change->table + '\x1f' + change->record_id + '\x1f' + std::to_string(change->hlc);
-            const int64_t ordinal = seen[key]++;
-            auto done = already_applied(*change, ordinal);
+            const std::string counted = "c:" + equal + '\x1f' + std::to_string(seen[equal]++);
+            const std::string key =
+                change->outbox_id ? "o:" + std::to_string(change->outbox_id) : counted;
+            auto done = already_applied(*change, key, counted);
             if (!done) return fail(done.error());
-            if (*done) {
+            if (*done == Applied::yes) {
                 ++result_.accepted;
+                continue;
+            }
+            if (*done == Applied::other_change) {
+                conflict(change->table, change->record_id,
+                         {"outbox_id sudah dipakai untuk perubahan lain"});
                 continue;
             }
             const auto applier = APPLIERS.find({change->table, change->operation});
@@ -97,7 +110,7 @@ class Push {
                 conflict(change->table, change->record_id, **step);
                 continue;
             }
-            if (auto r = record_applied(*change, ordinal); !r) return fail(r.error());
+            if (auto r = record_applied(*change, key); !r) return fail(r.error());
             ++result_.accepted;
         }
         if (auto r = ctx_.feed_deferred(); !r) return fail(r.error());
@@ -108,6 +121,8 @@ class Push {
     }
 
   private:
+    enum class Applied { no, yes, other_change };
+
     void conflict(const std::string& table, const std::string& record, const Refusal& r) {
         result_.conflicts.push_back({{"table_name", table},
                                      {"record_id", record},
@@ -115,20 +130,24 @@ class Push {
                                      {"resolution", r.resolution}});
     }
 
-    Result<bool> already_applied(const Change& c, int64_t ordinal) {
+    // Under its own key, or (sent before the device sent outbox ids) under the counted one.
+    Result<Applied> already_applied(const Change& c, const std::string& key,
+                                    const std::string& counted) {
         auto row = ctx_.db.one(
-            "SELECT 1 FROM sync_applied WHERE org_id = ? AND table_name = ? AND record_id = ? AND "
-            "hlc = ? AND ordinal = ?",
-            {ctx_.p.org_id, c.table, c.record_id, c.hlc, ordinal});
+            "SELECT table_name, record_id FROM sync_applied_changes WHERE device_id = ? AND "
+            "change_key IN (?, ?) ORDER BY change_key DESC LIMIT 1",
+            {ctx_.device_id, key, counted});
         if (!row) return fail(row.error());
-        return row->has_value();
+        if (!*row) return Applied::no;
+        return (*row)->text(0) == c.table && (*row)->text(1) == c.record_id ? Applied::yes
+                                                                            : Applied::other_change;
     }
 
-    Result<void> record_applied(const Change& c, int64_t ordinal) {
+    Result<void> record_applied(const Change& c, const std::string& key) {
         auto r = ctx_.db.run(
-            "INSERT INTO sync_applied (org_id, table_name, record_id, hlc, ordinal, device_id) "
-            "VALUES (?, ?, ?, ?, ?, ?)",
-            {ctx_.p.org_id, c.table, c.record_id, c.hlc, ordinal, ctx_.device_id});
+            "INSERT INTO sync_applied_changes (device_id, change_key, table_name, record_id) "
+            "VALUES (?, ?, ?, ?)",
+            {ctx_.device_id, key, c.table, c.record_id});
         if (!r) return fail(r.error());
         return {};
     }
@@ -140,9 +159,10 @@ class Push {
 }  // namespace
 }  // namespace push
 
-Result<PushResult> apply_push(Db& db, const Principal& p, const std::string& device_id,
-                              SyncClock& clock, const json& changes, const std::string& now_iso) {
-    return push::Push(db, p, device_id, clock, now_iso).run(changes);
+Result<PushResult> apply_push(const Services& s, Db& db, const Principal& p,
+                              const std::string& device_id, SyncClock& clock, const json& changes,
+                              const std::string& now_iso) {
+    return push::Push(s, db, p, device_id, clock, now_iso).run(changes);
 }
 
 }  // namespace quilby::server

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,14 @@ inline constexpr std::string_view OTHER_ORG = "Data milik organisasi lain";
 inline constexpr std::string_view OTHER_OUTLET = "Outlet tidak dapat diakses oleh pengguna ini";
 inline constexpr std::string_view NOT_ALLOWED = "Perubahan ini tidak dapat dikirim dari perangkat";
 inline constexpr std::string_view NO_SALE = "Transaksi tidak ditemukan";
+inline constexpr std::string_view SALE_REFUSED = "Transaksinya ditolak server";
 
 struct Change {
     std::string table, record_id, operation;
     json data;
     int64_t hlc = 0;
     int64_t crdt = 0;
+    int64_t outbox_id = 0;  // the device's outbox row; 0 when it sent none
 };
 
 struct Refusal {
@@ -41,15 +44,17 @@ inline const Step APPLIED = std::optional<Refusal>{};
 
 class Context {
   public:
-    Context(Db& db, const Principal& p, const std::string& device_id, SyncClock& clock,
-            const std::string& now_iso)
-        : db(db),
+    Context(const Services& s, Db& db, const Principal& p, const std::string& device_id,
+            SyncClock& clock, const std::string& now_iso)
+        : s(s),
+          db(db),
           p(p),
           device_id(device_id),
           clock(clock),
           now(now_iso),
           feed(db, clock, p.org_id, device_id) {}
 
+    const Services& s;
     Db& db;
     const Principal& p;
     const std::string& device_id;
@@ -65,6 +70,10 @@ class Context {
                      int64_t seen);
     Result<void> feed_deferred();
 
+    // Sales refused in this push: their lines, payments and stock deltas go with them.
+    void sale_refused(const std::string& id) { refused_sales_.insert(id); }
+    bool sale_was_refused(const std::string& id) const { return refused_sales_.contains(id); }
+
   private:
     struct Deferred {
         const SyncTable* table;
@@ -72,6 +81,7 @@ class Context {
         int64_t seen;
     };
     std::map<std::string, bool> outlets_;
+    std::set<std::string> refused_sales_;
     std::map<std::string, Deferred> deferred_;
     std::vector<std::string> deferred_order_;
 };

@@ -1,5 +1,5 @@
-// Stock from the devices: it travels as a delta, and the row it lands on enters the feed once,
-// at the end of the push.
+// Stock from the devices: it travels as a delta of one sale's line, and the row it lands on
+// enters the feed once, at the end of the push.
 #include "catalogue/stock_movements.hpp"
 #include "sync/push_context.hpp"
 
@@ -19,6 +19,18 @@ Step stock_delta(Context& ctx, const Change& c) {
     auto allowed = ctx.outlet_allowed(outlet);
     if (!allowed) return fail(allowed.error());
     if (!*allowed) return refuse(OTHER_OUTLET);
+    // A delta belongs to a sale line of the service's: a refused or unknown sale moves no stock.
+    const std::string sale = text_or_empty(c.data, "transaction_id");
+    if (sale.empty()) return refuse("kolom transaction_id wajib diisi");
+    if (ctx.sale_was_refused(sale)) return refuse(SALE_REFUSED);
+    auto line = ctx.db.one(
+        "SELECT t.org_id, t.outlet_id FROM transactions t JOIN transaction_items i ON "
+        "i.transaction_id = t.id WHERE t.id = ? AND i.variant_id = ? LIMIT 1",
+        {sale, variant});
+    if (!line) return fail(line.error());
+    if (!*line) return refuse("Tidak ada item transaksi untuk varian ini");
+    if ((*line)->text(0) != ctx.p.org_id) return refuse(OTHER_ORG);
+    if ((*line)->text(1) != outlet) return refuse(OTHER_OUTLET);
 
     auto item = ctx.db.one("SELECT id FROM inventory_items WHERE variant_id = ? AND outlet_id = ?",
                            {variant, outlet});
@@ -32,16 +44,14 @@ Step stock_delta(Context& ctx, const Change& c) {
         {delta->get<double>(), ctx.now, id});
     if (!r) return fail(r.error());
     const std::string reason = text_or_empty(c.data, "reason");
-    const std::string sale = text_or_empty(c.data, "transaction_id");
-    if (auto m = record_stock_movement(
-            ctx.db,
-            {.item_id = id,
-             .movement_type = reason.empty() ? "sale" : reason,
-             .quantity = delta->get<double>(),
-             .reference_id = sale.empty() ? std::nullopt : std::optional(sale),
-             .user_id = ctx.p.user_id,
-             .device_id = ctx.device_id},
-            ctx.now);
+    if (auto m = record_stock_movement(ctx.db,
+                                       {.item_id = id,
+                                        .movement_type = reason.empty() ? "sale" : reason,
+                                        .quantity = delta->get<double>(),
+                                        .reference_id = sale,
+                                        .user_id = ctx.p.user_id,
+                                        .device_id = ctx.device_id},
+                                       ctx.now);
         !m)
         return fail(m.error());
     ctx.feed_at_end(*snapshot_table("inventory_items"), id, outlet, c.hlc);

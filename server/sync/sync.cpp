@@ -9,6 +9,7 @@
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "http/fields.hpp"
+#include "http/json_input.hpp"
 #include "sync/devices.hpp"
 #include "sync/push.hpp"
 #include "sync/routes.hpp"
@@ -144,6 +145,17 @@ Outcome push(Services& s, Exchange& ex, const Principal& p) {
         return bad_request("changes harus berupa daftar");
     if (changes->size() > MAX_PUSH_CHANGES)
         return bad_request("Terlalu banyak perubahan dalam satu kiriman");
+    // Change texts are JSON too: read once here, under the same limits as the body. A text that
+    // does not read stays a text and is refused as that one change.
+    for (auto& item : *changes) {
+        if (!item.is_object()) continue;
+        const auto data = item.find("change_data");
+        if (data == item.end() || !data->is_string()) continue;
+        auto parsed = parse_json_input(data->get_ref<const std::string&>());
+        if (!parsed && parsed.error() == JsonFault::too_deep)
+            return bad_request(json_fault_text(parsed.error()));
+        if (parsed) *data = std::move(*parsed);
+    }
     const std::string now = iso_utc(s.now());
     // One transaction per push: all of it is applied, or nothing.
     auto result =
@@ -152,7 +164,7 @@ Outcome push(Services& s, Exchange& ex, const Principal& p) {
             if (!device) return std::unexpected(device.error());
             auto clock = SyncClock::load(db, p.org_id, s.now());
             if (!clock) return internal(clock.error());
-            auto applied = apply_push(db, p, *device_id, *clock, *changes, now);
+            auto applied = apply_push(s, db, p, *device_id, *clock, *changes, now);
             if (!applied) return internal(applied.error());
             if (auto saved = clock->save(db); !saved) return internal(saved.error());
             auto seen = db.run(

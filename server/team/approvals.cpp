@@ -134,18 +134,18 @@ Outcome verify_owner_pin(Services& s, Exchange& ex, const Principal& p) {
     if (!pin) return std::unexpected(pin.error());
     auto surface = optional_text(*body, "surface");
     if (!surface) return std::unexpected(surface.error());
-    const std::string account = "ownerpin:" + p.user_id;
-    if (auto ok = check_attempts(s, account, ex.remote); !ok) return std::unexpected(ok.error());
+    auto attempt = begin_attempt(s, "ownerpin:" + p.user_id, ex.remote);
+    if (!attempt) return std::unexpected(attempt.error());
     auto approver =
         s.store.read([&](Db& db) -> std::expected<std::optional<std::string>, HttpError> {
             return match_owner_pin(db, p.org_id, *pin);
         });
-    if (!approver) return std::unexpected(approver.error());
-    if (!*approver) {
-        attempt_failed(s, account, ex.remote);
-        return unprocessable("PIN salah");
+    if (!approver) {
+        attempt->not_counted();
+        return std::unexpected(approver.error());
     }
-    attempt_succeeded(s, account);
+    if (!*approver) return unprocessable("PIN salah");
+    attempt->succeeded();
     if (*surface && !(*surface)->empty()) {
         auto g = s.store.write([&](Db& db) {
             return record_grant(db, s, p.org_id, p.user_id, **surface, "pin", "",

@@ -202,11 +202,12 @@ TEST_F(Cashier, PushedCompletionOfAKitchenOrderSellsItOnce) {
 TEST_F(Cashier, VoidedKitchenOrderCannotBeCompleted) {
     const json order = send_order(table_of("3")["id"], 1);
     const std::string id = order["id"];
-    const auto v = push(json::array({{{"table_name", "transactions"},
-                                      {"record_id", id},
-                                      {"operation", "update"},
-                                      {"hlc_timestamp", 50},
-                                      {"change_data", {{"id", id}, {"status", "voided"}}}}}));
+    const auto v = push(json::array(
+        {{{"table_name", "transactions"},
+          {"record_id", id},
+          {"operation", "update"},
+          {"hlc_timestamp", 50},
+          {"change_data", {{"id", id}, {"status", "voided"}, {"void_reason", "Tamu batal"}}}}}));
     ASSERT_TRUE(v.body["conflicts"].empty()) << v.raw;
     const double before = stock_of(variants[0]);
     const auto r = srv.post("/api/v1/transactions/" + id + "/complete", json::object(), kasir, at);

@@ -16,11 +16,18 @@ TestServer::TestServer(ServerConfig config) {
     config.host = "127.0.0.1";
     config.port = 0;
     config.db_path = (dir_ / "server.db").string();
-    config.threads = 2;
     auto settings = load_seed_settings(config.seed_file);
     if (settings) demo_ = *settings;
+    config_ = config;
     auto started = Server::start(std::move(config));
     if (!started) throw std::runtime_error("server did not start: " + started.error());
+    server_ = std::move(*started);
+}
+
+void TestServer::restart() {
+    server_.reset();
+    auto started = Server::start(config_);
+    if (!started) throw std::runtime_error("server did not start again: " + started.error());
     server_ = std::move(*started);
 }
 
@@ -38,9 +45,14 @@ Answer TestServer::request(bhttp::verb method, const std::string& target,
 
 Answer TestServer::request_raw(bhttp::verb method, const std::string& target,
                                const std::optional<std::string>& body,
-                               const std::string& content_type, const Headers& headers) {
+                               const std::string& content_type, const Headers& headers,
+                               const std::string& source) {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
+    if (!source.empty()) {
+        stream.socket().open(tcp::v4());
+        stream.socket().bind(tcp::endpoint(net::ip::make_address(source), 0));
+    }
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port()));
     bhttp::request<bhttp::string_body> req{method, target, 11};
     req.set(bhttp::field::host, "127.0.0.1");
@@ -86,6 +98,17 @@ Answer TestServer::put(const std::string& target, const json& body, const std::s
 Answer TestServer::del(const std::string& target, const std::string& token, Headers headers) {
     return request(bhttp::verb::delete_, target, std::nullopt,
                    with_token(std::move(headers), token));
+}
+
+Answer TestServer::post_from(const std::string& source, const std::string& target, const json& body,
+                             const std::string& token) {
+    return request_raw(bhttp::verb::post, target, body.dump(), "application/json",
+                       with_token({}, token), source);
+}
+
+Answer TestServer::post_text(const std::string& target, const std::string& text,
+                             const std::string& token) {
+    return request_raw(bhttp::verb::post, target, text, "application/json", with_token({}, token));
 }
 
 json TestServer::login(const std::string& email, const std::string& password) {
@@ -195,9 +218,34 @@ std::optional<json> WsClient::next_of(const std::string& type, int wait_ms) {
     return std::nullopt;
 }
 
+bool WsClient::closed_by_server(int wait_ms) {
+    beast::flat_buffer buffer;
+    bool closed = false;
+    std::function<void()> read_on = [&] {
+        ws_->async_read(buffer, [&](beast::error_code ec, size_t) {
+            if (ec) {
+                closed = true;
+                return;
+            }
+            buffer.consume(buffer.size());
+            read_on();
+        });
+    };
+    read_on();
+    ioc_.restart();
+    ioc_.run_for(std::chrono::milliseconds(wait_ms));
+    if (!closed) {
+        beast::get_lowest_layer(*ws_).socket().close();
+        ioc_.restart();
+        ioc_.run_for(std::chrono::milliseconds(500));
+    }
+    return closed;
+}
+
 ServerConfig test_config() {
     ServerConfig config;
     config.test_mode = true;
+    config.threads = 2;
     return config;
 }
 

@@ -34,7 +34,7 @@ struct Answer {
 
 using Headers = std::map<std::string, std::string>;
 
-// Test mode on: settable clock and the test controls.
+// Test mode on: settable clock and the test controls; two threads.
 ServerConfig test_config();
 
 class TestServer {
@@ -43,20 +43,28 @@ class TestServer {
     ~TestServer();
 
     uint16_t port() const { return server_->port(); }
+    // Stops the server and starts it again on the same database (on a new port).
+    void restart();
     Server& server() { return *server_; }
 
     Answer request(bhttp::verb method, const std::string& target,
                    const std::optional<json>& body = {}, const Headers& headers = {});
-    // A body of any type (multipart forms, bytes).
+    // A body of any type (multipart forms, bytes); from `source`, a loopback address, when set.
     Answer request_raw(bhttp::verb method, const std::string& target,
                        const std::optional<std::string>& body, const std::string& content_type,
-                       const Headers& headers = {});
+                       const Headers& headers = {}, const std::string& source = {});
     Answer get(const std::string& target, const std::string& token = {}, Headers headers = {});
     Answer post(const std::string& target, const json& body, const std::string& token = {},
                 Headers headers = {});
     Answer put(const std::string& target, const json& body, const std::string& token = {},
                Headers headers = {});
     Answer del(const std::string& target, const std::string& token = {}, Headers headers = {});
+    // From another loopback address (127.0.0.0/8 all reach the server), as from another till.
+    Answer post_from(const std::string& source, const std::string& target, const json& body,
+                     const std::string& token = {});
+    // A body sent as it stands, for JSON a test cannot build as a value (very deep nesting).
+    Answer post_text(const std::string& target, const std::string& text,
+                     const std::string& token = {});
 
     // Sign-in helpers for the demo organisation; they fail the test on a refusal.
     json login(const std::string& email, const std::string& password);
@@ -79,6 +87,7 @@ class TestServer {
 
   private:
     std::filesystem::path dir_;
+    ServerConfig config_;
     std::unique_ptr<Server> server_;
     json demo_;
 };
@@ -93,6 +102,8 @@ class WsClient {
     std::optional<json> next(int wait_ms = 3000);
     // The next frame whose type is `type`, skipping others.
     std::optional<json> next_of(const std::string& type, int wait_ms = 3000);
+    // Whether the server closes the connection within the wait (frames before it are skipped).
+    bool closed_by_server(int wait_ms = 3000);
 
   private:
     net::io_context ioc_;

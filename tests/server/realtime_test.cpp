@@ -1,4 +1,7 @@
-// The realtime channel: token check, ping/pong, and events only for the user's organisation.
+// The realtime channel: token check, ping/pong, events only for the user's organisation, and
+// only while the sign-in the socket was opened with lasts.
+#include <functional>
+
 #include "harness.hpp"
 
 namespace quilby::server::testing {
@@ -52,6 +55,82 @@ TEST(Realtime, EventsReachOnlyTheirOrganisation) {
     const auto first = theirs.next();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ((*first)["type"], "pong");
+}
+
+TEST(Realtime, ASocketHearsNothingOnceItsSignInHasEnded) {
+    TestServer srv;
+    const json& manager = srv.demo()["users"][1];
+    ASSERT_EQ(manager["role_name"], "Manager");
+    const auto sign_in = [&] { return srv.login(manager["email"], manager["password"]); };
+    const auto event = [&](const json& login) {
+        return srv.post("/api/v1/test/realtime/publish",
+                        {{"org_id", login["user"]["org_id"]}, {"event", {{"type", "x.changed"}}}});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const json& login)> end;
+        bool closed_at_once;  // else at the next event or ping
+    };
+    const std::vector<Case> cases = {
+        {"still signed in", [](const json&) {}, false},
+        {"signed out",
+         [&](const json& login) {
+             ASSERT_EQ(
+                 srv.post("/api/v1/auth/logout", json::object(), login["access_token"]).status,
+                 200);
+         },
+         true},
+        {"the password changed on another device",
+         [&](const json&) {
+             const auto other = sign_in();
+             ASSERT_EQ(srv.put("/api/v1/users/me/password",
+                               {{"current_password", manager["password"]},
+                                {"new_password", "ganti-baru-2029"}},
+                               other["access_token"])
+                           .status,
+                       200);
+             ASSERT_EQ(srv.put("/api/v1/users/me/password",
+                               {{"current_password", "ganti-baru-2029"},
+                                {"new_password", manager["password"]}},
+                               other["access_token"])
+                           .status,
+                       200);
+         },
+         true},
+        {"a replayed refresh token ended the session",
+         [&](const json& login) {
+             const json refresh = {{"refresh_token", login["refresh_token"]}};
+             ASSERT_EQ(srv.post("/api/v1/auth/refresh", refresh).status, 200);
+             srv.advance_clock(31);  // past the grace of parallel refreshes
+             ASSERT_EQ(srv.post("/api/v1/auth/refresh", refresh).status, 401);
+         },
+         true},
+        {"the token expired", [&](const json&) { srv.advance_clock(60 * 60 + 1); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json login = sign_in();
+        WsClient ws;
+        ASSERT_EQ(ws.connect(srv.port(), login["access_token"]), 101);
+        ASSERT_TRUE(ws.next_of("connected"));
+        c.end(login);
+        if (c.closed_at_once) {
+            EXPECT_TRUE(ws.closed_by_server(1500));
+            continue;
+        }
+        ASSERT_EQ(event(login).status, 200);
+        const auto heard = ws.next_of("x.changed", 1500);
+        EXPECT_EQ(heard.has_value(), std::string(c.name) == "still signed in");
+    }
+    // A socket whose token expired is also closed at its next ping, so the page reconnects
+    // with the token it has now.
+    const json login = sign_in();
+    WsClient ws;
+    ASSERT_EQ(ws.connect(srv.port(), login["access_token"]), 101);
+    ASSERT_TRUE(ws.next_of("connected"));
+    srv.advance_clock(60 * 60 + 1);
+    ws.send({{"type", "ping"}});
+    EXPECT_TRUE(ws.closed_by_server(1500));
 }
 
 }  // namespace

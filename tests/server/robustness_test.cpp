@@ -5,7 +5,7 @@ namespace quilby::server::testing {
 namespace {
 
 ServerConfig short_timeouts(bool test_mode) {
-    ServerConfig config;
+    ServerConfig config = test_config();
     config.test_mode = test_mode;
     config.read_timeout = std::chrono::milliseconds(300);
     return config;
@@ -48,6 +48,52 @@ TEST(Robustness, BadRequestsGetAClear4xxAndTheServerStaysUp) {
         EXPECT_NE(result.data.find("\"error\""), std::string::npos) << c.name;
     }
     EXPECT_EQ(srv.get("/health").status, 200);
+}
+
+TEST(Robustness, JsonNestedPastTheLimitIsRefusedOnEveryRoute) {
+    TestServer srv;
+    const std::string owner = srv.owner_token();
+    const auto reg = srv.post("/api/v1/sync/register", {{"device_name", "kasir"}}, owner);
+    ASSERT_EQ(reg.status, 201) << reg.raw;
+    const std::string device = reg.body["device_id"];
+    const auto nested = [](size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    const auto push_of = [&](const std::string& change_data) {
+        return R"({"device_id":")" + device +
+               R"(","changes":[{"table_name":"transactions","record_id":"t1",)"
+               R"("operation":"insert","hlc_timestamp":1,"change_data":)" +
+               change_data + "}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string target, body;
+        bool signed_in;
+        int status;
+    };
+    // 100,000 levels is what took the process down; the limit is 64.
+    const std::vector<Case> cases = {
+        {"push, change data nested", "/api/v1/sync/push", push_of(nested(100000)), true, 400},
+        {"push, change text nested", "/api/v1/sync/push", push_of(json(nested(100000)).dump()),
+         true, 400},
+        {"sign-in", "/api/v1/auth/login", R"({"email":)" + nested(100000) + "}", false, 400},
+        {"new sale", "/api/v1/transactions", R"({"notes":)" + nested(100000) + "}", true, 400},
+        {"64 levels are read as usual", "/api/v1/auth/login", R"({"x":)" + nested(63) + "}", false,
+         422},
+        {"65 are not", "/api/v1/auth/login", R"({"x":)" + nested(64) + "}", false, 400},
+        {"brackets inside texts do not count", "/api/v1/auth/login",
+         R"({"x":)" + json(nested(100000)).dump() + "}", false, 422},
+    };
+    for (const auto& c : cases) {
+        const auto a = srv.post_text(c.target, c.body, c.signed_in ? owner : "");
+        EXPECT_EQ(a.status, c.status) << c.name << ": " << a.raw.substr(0, 200);
+        EXPECT_TRUE(a.body.contains("error")) << c.name;
+    }
+    EXPECT_EQ(srv.get("/health").status, 200);
+    EXPECT_EQ(
+        srv.post("/api/v1/sync/push", {{"device_id", device}, {"changes", json::array()}}, owner)
+            .status,
+        200);
 }
 
 TEST(Robustness, ASlowClientIsClosedAfterTheReadTimeout) {

@@ -68,18 +68,24 @@ TEST(Origins, AdmitTheProgramAndLocalPagesOnAnyPort) {
     EXPECT_FALSE(origin_allowed(allowed, "null"));
 }
 
-TEST(Throttle, LocksAfterTheLimitAndForgetsAfterTheWindow) {
-    Throttle t(ThrottlePolicy{3, 10, 1000, 5000});
-    for (int i = 0; i < 2; ++i) t.failed("k", 3, 100);
-    EXPECT_EQ(t.locked_for("k", 100), 0);
-    t.failed("k", 3, 2000);  // the window passed: counting starts again
-    EXPECT_EQ(t.locked_for("k", 2000), 0);
-    t.failed("k", 3, 2100);
-    t.failed("k", 3, 2200);
-    EXPECT_EQ(t.locked_for("k", 2200), 5000);
-    EXPECT_EQ(t.locked_for("k", 7200), 0);
-    t.succeeded("k");
-    EXPECT_EQ(t.locked_for("k", 2300), 0);
+TEST(Throttle, TheTryThatReachesTheLimitLocksAndARightOneGivesItsCountBack) {
+    const Throttle t(ThrottlePolicy{3, 10, 50, 1000, 5000});
+    ThrottleCount c;
+    t.take(c, 3, 100);
+    t.take(c, 3, 100);
+    EXPECT_EQ(t.locked_for(c, 100), 0);
+    t.take(c, 3, 2000);  // the window passed: counting starts again
+    EXPECT_EQ(c.tries, 1);
+    t.take(c, 3, 2100);
+    t.take(c, 3, 2200);  // counted before it is checked: the third locks at once
+    EXPECT_EQ(t.locked_for(c, 2200), 5000);
+    t.give_back(c, 3);  // it was the right secret
+    EXPECT_EQ(t.locked_for(c, 2200), 0);
+    t.take(c, 3, 2300);
+    EXPECT_EQ(t.locked_for(c, 2300), 5000);
+    EXPECT_EQ(t.locked_for(c, 7300), 0);  // the lock ran out
+    t.take(c, 3, 7300);
+    EXPECT_EQ(c.tries, 1);
 }
 
 }  // namespace

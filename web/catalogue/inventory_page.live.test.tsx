@@ -175,6 +175,22 @@ describe('the history', () => {
             created_at: new Date().toISOString(),
           },
         },
+        // The delta travels with the sale line it belongs to.
+        {
+          table_name: 'transaction_items',
+          record_id: `${sale}-l0`,
+          operation: 'insert',
+          hlc_timestamp: 10,
+          change_data: {
+            id: `${sale}-l0`,
+            transaction_id: sale,
+            variant_id: v,
+            product_name: name,
+            quantity: 1,
+            unit_price: 10_000,
+            total: 10_000,
+          },
+        },
         {
           table_name: 'inventory_items',
           record_id: `${v}_${outlets[0]}`,

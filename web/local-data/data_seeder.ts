@@ -7,6 +7,7 @@ import { invoke, isDesktopHost } from '../host';
 import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
 import { getClock } from './hlc';
 import { LocalDb, type SqlParam, type Statement } from './local_db';
+import { countRefused } from './refused_changes';
 import { useSeedingStore } from './seeding_store';
 import { errorText, listOf, statusOf, syncGet, syncPost } from './sync_api';
 import { ACCOUNTING_TABLES, COLUMNS, type SeedTableEntry, SEED_TABLES, type SyncedTable } from './tables';
@@ -368,7 +369,8 @@ const WIPED_TABLES = [
 /** Clears the previous organisation's business data. Refuses, wiping nothing, while any of its
  *  changes still waits to be sent: those exist nowhere else. */
 export async function wipeForOrgChange(): Promise<void> {
-  const unsent = await countUnsynced();
+  // Refused changes wait for their user's decision as much as unsent ones.
+  const unsent = (await countUnsynced()) + (await countRefused());
   if (unsent > 0) throw new UnsentChangesError(unsent);
   for (const table of WIPED_TABLES) {
     try {

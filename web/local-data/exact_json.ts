@@ -202,12 +202,33 @@ export function parseExact(text: string): ExactJson {
   return new Parser(text).parse();
 }
 
-/** JSON text of a value, with BigInt written as a plain integer. Follows JSON.stringify
- *  otherwise: `toJSON`, undefined members left out, undefined in lists and non-finite
- *  numbers as null. */
+/** JSON text of a value, with BigInt written as a plain integer and texts well formed. Follows
+ *  JSON.stringify otherwise: `toJSON`, undefined members left out, undefined in lists and
+ *  non-finite numbers as null. */
 export function stringifyExact(value: unknown): string {
   const out = write(value);
   return out === undefined ? 'null' : out;
+}
+
+const LONE_SURROGATE = /[\uD800-\uDFFF]/;
+
+/** The text with every unpaired UTF-16 surrogate (half of a character, as when a note is cut in
+ *  the middle of an emoji) replaced by U+FFFD, which every JSON reader and store accepts. */
+export function wellFormed(text: string): string {
+  if (!LONE_SURROGATE.test(text)) return text;
+  let out = '';
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        out += text[i] + text[i + 1];
+        i += 1;
+      } else out += '\uFFFD';
+    } else if (c >= 0xdc00 && c <= 0xdfff) out += '\uFFFD';
+    else out += text[i];
+  }
+  return out;
 }
 
 function write(value: unknown): string | undefined {
@@ -215,7 +236,7 @@ function write(value: unknown): string | undefined {
     case 'bigint':
       return value.toString();
     case 'string':
-      return JSON.stringify(value);
+      return JSON.stringify(wellFormed(value));
     case 'number':
       return Number.isFinite(value) ? String(value) : 'null';
     case 'boolean':
@@ -237,7 +258,7 @@ function write(value: unknown): string | undefined {
   const parts: string[] = [];
   for (const [key, member] of Object.entries(value as Record<string, unknown>)) {
     const text = write(member);
-    if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
+    if (text !== undefined) parts.push(`${JSON.stringify(wellFormed(key))}:${text}`);
   }
   return `{${parts.join(',')}}`;
 }

@@ -10,8 +10,8 @@ import {
   pullChanges,
   pushChanges,
   readOutbox,
-  rowsToMark,
   schedulePush,
+  settleRows,
   startSyncLoop,
   stopSyncLoop,
   syncNow,
@@ -75,7 +75,7 @@ describe('sync engine, local side', () => {
     expect((parseExact(body) as { changes: { crdt_clock: bigint }[] }).changes[0].crdt_clock).toBe(sale.hlc);
   });
 
-  it('marks what the server dealt with and leaves other conflicts for the next push', () => {
+  it('marks what the server dealt with, keeps what it refused and leaves other conflicts for the next push', () => {
     const row = (id: number, record_id: string): OutboxRow => ({
       id,
       table_name: 'transactions',
@@ -93,7 +93,9 @@ describe('sync engine, local side', () => {
       { table_name: 'transactions', record_id: 'a', reason: '', resolution: 'rejected' }, // only the first counts
       { table_name: 'payments', record_id: 'd', reason: '', resolution: 'merge' }, // another table
     ];
-    expect(rowsToMark(rows, conflicts)).toEqual([2, 4, 5]);
+    const { sent, refused } = settleRows(rows, conflicts);
+    expect(sent).toEqual([2, 5]);
+    expect(refused).toEqual([4]);
   });
 
   it('asks nothing of the server without a device id or a connection', async () => {

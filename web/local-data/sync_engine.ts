@@ -9,6 +9,7 @@ import { errorText, syncGet, syncPost } from './sync_api';
 import { type SyncConflict, useSyncStore } from './sync_store';
 import { SYNCED_TABLES } from './tables';
 import { countUnsynced } from './unsynced_rows';
+import { listRefusedChanges, markRefused } from './refused_changes';
 
 export const PUSH_BATCH_SIZE = 500;
 export const MAX_SYNC_DEPTH = 20;
@@ -27,6 +28,8 @@ export interface OutboxRow extends Row {
 }
 
 export interface PushedChange {
+  /** The outbox row: with the device it names the change, so a replay is known as one. */
+  outbox_id: number;
   table_name: string;
   record_id: string;
   operation: string;
@@ -69,6 +72,7 @@ export function toPushedChange(row: OutboxRow): PushedChange {
   // The store hands JSON texts back parsed; the server is sent JSON text.
   const data = typeof row.change_data === 'string' ? row.change_data : stringifyExact(row.change_data);
   return {
+    outbox_id: Number(row.id),
     table_name: row.table_name,
     record_id: row.record_id,
     operation: row.operation,
@@ -80,20 +84,41 @@ export function toPushedChange(row: OutboxRow): PushedChange {
 
 const pairKey = (table: unknown, record: unknown) => `${String(table)}\u0000${String(record)}`;
 
-/** The pushed rows the server has dealt with: every row not named in a conflict, and those whose
- *  first conflict says the server's version stands or the change was refused. */
-export function rowsToMark(rows: OutboxRow[], conflicts: ServerConflict[]): number[] {
+/** What a push answer makes of its rows, by the first conflict naming each row's pair: sent (not
+ *  named, or the server's version stands), refused (kept for the user), else left pending. */
+export function settleRows(
+  rows: OutboxRow[],
+  conflicts: ServerConflict[],
+): { sent: number[]; refused: number[]; first: Map<string, ServerConflict> } {
   const first = new Map<string, ServerConflict>();
   for (const c of conflicts) {
     const key = pairKey(c.table_name, c.record_id);
     if (!first.has(key)) first.set(key, c);
   }
-  return rows
-    .filter((row) => {
-      const conflict = first.get(pairKey(row.table_name, row.record_id));
-      return conflict === undefined || conflict.resolution === 'server_wins' || conflict.resolution === 'rejected';
-    })
-    .map((row) => Number(row.id));
+  const sent: number[] = [];
+  const refused: number[] = [];
+  for (const row of rows) {
+    const resolution = first.get(pairKey(row.table_name, row.record_id))?.resolution;
+    if (resolution === undefined || resolution === 'server_wins') sent.push(Number(row.id));
+    else if (resolution === 'rejected') refused.push(Number(row.id));
+  }
+  return { sent, refused, first };
+}
+
+/** Each conflict as listed, the first of its pair with the refused rows it stands for. */
+function listedConflicts(
+  rows: OutboxRow[],
+  conflicts: ServerConflict[],
+  { refused, first }: ReturnType<typeof settleRows>,
+  at: number,
+): SyncConflict[] {
+  const refusedRows = rows.filter((r) => refused.includes(Number(r.id)));
+  return conflicts.map((c) => {
+    const key = pairKey(c.table_name, c.record_id);
+    if (first.get(key) !== c || c.resolution !== 'rejected') return { ...c, rejectedAt: at };
+    const outboxIds = refusedRows.filter((r) => pairKey(r.table_name, r.record_id) === key).map((r) => Number(r.id));
+    return { ...c, rejectedAt: at, outboxIds };
+  });
 }
 
 function conflictsOf(body: unknown): ServerConflict[] {
@@ -164,11 +189,10 @@ export async function pushChanges(depth = 0): Promise<void> {
     const res = await syncPost('/sync/push', { device_id: deviceId, changes: rows.map(toPushedChange) });
     receiveServerClock(res.data);
     const conflicts = conflictsOf(res.data);
-    if (conflicts.length > 0) {
-      const at = Date.now();
-      store.addConflicts(conflicts.map((c) => ({ ...c, rejectedAt: at })));
-    }
-    await markSynced(rowsToMark(rows, conflicts));
+    const settled = settleRows(rows, conflicts);
+    if (conflicts.length > 0) store.addConflicts(listedConflicts(rows, conflicts, settled, Date.now()));
+    await markSynced(settled.sent);
+    await markRefused(settled.refused);
     const left = await countUnsynced();
     store.setPending(left);
     if (left > 0) {
@@ -339,6 +363,7 @@ export function startSyncLoop(): void {
       const id = await LocalDb.scalar("SELECT value FROM device_info WHERE key = 'device_id'");
       useSyncStore.getState().setDeviceId(typeof id === 'string' && id !== '' ? id : null);
       useSyncStore.getState().setPending(await countUnsynced());
+      await listRefusedChanges();
       if (connected()) await syncNow();
     } catch {
       // The next reconnection or tick tries again.

@@ -3,7 +3,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { api } from '../cloud/api';
 import { setApiBaseUrl } from '../cloud/base_url';
 import { useConnectivityStore } from '../cloud/connectivity';
@@ -178,6 +178,37 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
     expect(await serverStock(v1)).toBe(before - 1);
     expect([...(await serverSaleIds())].filter((id) => id === sale.id).length).toBe(1);
   });
+
+  it('names each change by its outbox row: equal clocks on two tills and equal deltas across a push batch all count', async () => {
+    await use(a);
+    const [v1, v2] = await stockedVariants();
+    const before = await serverStock(v1);
+    // Both tills at one wall time ahead of every value they hold: their sales share a clock value.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(Date.now() + 60_000);
+    try {
+      await use(a);
+      const onA = await sell([v1]);
+      await pushChanges();
+      await use(b);
+      const onB = await sell([v1]);
+      await pushChanges();
+      expect(onB.hlc).toBe(onA.hlc);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(await serverStock(v1)).toBe(before - 2);
+
+    // 124 sales of four rows first: the next sale's two equal deltas are outbox rows 500 and 501.
+    await use(a);
+    for (let i = 0; i < 124; i++) await sell([v2]);
+    await sell([v1, v1]);
+    expect(await unsynced()).toBe(502);
+    await pushChanges();
+    expect(await unsynced()).toBe(0);
+    expect(useSyncStore.getState().lastConflicts).toEqual([]);
+    expect(await serverStock(v1)).toBe(before - 4);
+  }, 60_000);
 
   it('brings whole sales across pull pages that end inside one sale', async () => {
     await use(a);

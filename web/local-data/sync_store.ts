@@ -11,6 +11,8 @@ export interface SyncConflict {
   server_hlc?: bigint | null;
   /** Local time of the push answer, in milliseconds. */
   rejectedAt: number;
+  /** The refused outbox rows the entry stands for; they wait in the outbox to be sent again. */
+  outboxIds?: number[];
 }
 
 export const MAX_LISTED_CONFLICTS = 20;
@@ -34,6 +36,8 @@ export interface SyncStore {
   addConflicts(list: SyncConflict[]): void;
   clearConflicts(): void;
   dismissConflict(index: number): void;
+  /** The refused entries leave the list once their `count` rows are queued again. */
+  dropRefused(count: number): void;
 }
 
 export const useSyncStore = create<SyncStore>()((set) => ({
@@ -64,5 +68,10 @@ export const useSyncStore = create<SyncStore>()((set) => ({
         lastConflicts: s.lastConflicts.filter((_, i) => i !== index),
         rejectedChanges: Math.max(0, s.rejectedChanges - 1),
       };
+    }),
+  dropRefused: (count) =>
+    set((s) => {
+      const kept = s.lastConflicts.filter((c) => !c.outboxIds?.length);
+      return { lastConflicts: kept, rejectedChanges: Math.max(kept.length, s.rejectedChanges - count) };
     }),
 }));

@@ -1,10 +1,11 @@
-// Rows that local changes still wait to send. A full download must neither overwrite nor remove
-// them, nor the lines and payments of a sale that is still waiting.
+// Rows that local changes still wait to send, or that the server refused and the user has not
+// decided on yet. A full download must neither overwrite nor remove them, nor the lines and
+// payments of a sale that is still waiting.
 import { LocalDb } from './local_db';
 import type { SyncedTable } from './tables';
 
 const UNSYNCED = (table: string) =>
-  `SELECT record_id FROM sync_changelog WHERE is_synced = 0 AND table_name = '${table}'`;
+  `SELECT record_id FROM sync_changelog WHERE is_synced <> 1 AND table_name = '${table}'`;
 
 const WAITING_SALES = `${UNSYNCED('transactions')}
   UNION SELECT transaction_id FROM transaction_items WHERE id IN (${UNSYNCED('transaction_items')})
@@ -24,7 +25,7 @@ function waitingSql(table: SyncedTable): string {
     case 'inventory_items':
       return WAITING_STOCK;
     default:
-      return `SELECT record_id AS id FROM sync_changelog WHERE is_synced = 0 AND table_name = '${table}'`;
+      return `SELECT record_id AS id FROM (${UNSYNCED(table)})`;
   }
 }
 

@@ -1,6 +1,7 @@
 // The sign-in calls of the cloud service. "/auth/" paths never carry the outlet.
 import type { User } from '../cloud/entities';
 import { api } from '../cloud/api';
+import { ensureDeviceHash } from './device_hash';
 
 export interface SignInAnswer {
   access_token: string;
@@ -18,8 +19,9 @@ function signInAnswer(body: unknown): SignInAnswer {
   return b as SignInAnswer;
 }
 
+/** Names this installation, so the service counts this till's wrong PINs apart from the others'. */
 export async function loginWithPin(orgSlug: string, pin: string): Promise<SignInAnswer> {
-  const res = await api.post('/auth/login/pin', { org_slug: orgSlug, pin });
+  const res = await api.post('/auth/login/pin', { org_slug: orgSlug, pin, device_hash: ensureDeviceHash() });
   return signInAnswer(res.data);
 }
 

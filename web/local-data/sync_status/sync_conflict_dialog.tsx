@@ -4,6 +4,7 @@ import { Check, TriangleAlert, X } from 'lucide-react';
 import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import toast from 'react-hot-toast';
+import { clearConflictList, dismissListedConflict, resendRefused } from '../refused_changes';
 import { syncNow } from '../sync_engine';
 import { useSyncStore } from '../sync_store';
 import { conflictTime, resolutionLabel, tableLabel } from './labels';
@@ -11,11 +12,11 @@ import { conflictTime, resolutionLabel, tableLabel } from './labels';
 export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const conflicts = useSyncStore((s) => s.lastConflicts);
   const rejected = useSyncStore((s) => s.rejectedChanges);
-  const dismissConflict = useSyncStore((s) => s.dismissConflict);
-  const clearConflicts = useSyncStore((s) => s.clearConflicts);
   const [reloading, setReloading] = useState(false);
+  const [resending, setResending] = useState(false);
 
   if (!open) return null;
+  const refused = conflicts.some((c) => (c.outboxIds?.length ?? 0) > 0);
 
   const reload = async () => {
     setReloading(true);
@@ -29,8 +30,21 @@ export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: 
     }
   };
 
+  const resend = async () => {
+    setResending(true);
+    try {
+      await resendRefused();
+      await syncNow();
+      toast.success('Perubahan yang ditolak dikirim ulang');
+    } catch {
+      toast.error('Gagal kirim ulang');
+    } finally {
+      setResending(false);
+    }
+  };
+
   const clearAll = () => {
-    clearConflicts();
+    clearConflictList();
     toast.success('Semua konflik dibersihkan');
     onClose();
   };
@@ -100,7 +114,7 @@ export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: 
                     type="button"
                     title="Tandai sudah dipahami"
                     aria-label="Tandai sudah dipahami"
-                    onClick={() => dismissConflict(i)}
+                    onClick={() => dismissListedConflict(i)}
                     className="shrink-0 rounded-md border border-[var(--border-default)] p-1.5 text-[var(--text2)] hover:bg-[var(--surface2)]"
                   >
                     <Check size={14} />
@@ -119,6 +133,16 @@ export function SyncConflictDialog({ open, onClose }: { open: boolean; onClose: 
           >
             {reloading ? 'Memuat...' : 'Muat Ulang Data'}
           </button>
+          {refused && (
+            <button
+              type="button"
+              disabled={resending}
+              onClick={() => void resend()}
+              className="rounded-md border border-[var(--border-default)] px-3 py-1.5 text-sm hover:bg-[var(--surface2)] disabled:opacity-50"
+            >
+              {resending ? 'Mengirim...' : 'Kirim Ulang yang Ditolak'}
+            </button>
+          )}
           {conflicts.length > 0 && (
             <button
               type="button"

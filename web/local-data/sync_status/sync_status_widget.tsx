@@ -5,6 +5,7 @@ import { CircleCheck, Clock, CloudOff, RefreshCw, TriangleAlert } from 'lucide-r
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { useConnectivityStore } from '../../cloud/connectivity';
+import { clearConflictList } from '../refused_changes';
 import { syncNow } from '../sync_engine';
 import { useSyncStore } from '../sync_store';
 import { badgeCount, type SyncIcon, type SyncTone, syncButtonState } from './labels';
@@ -44,7 +45,6 @@ export function SyncStatusWidget() {
   const deviceId = useSyncStore((s) => s.deviceId);
   const rejected = useSyncStore((s) => s.rejectedChanges);
   const conflicts = useSyncStore((s) => s.lastConflicts);
-  const clearConflicts = useSyncStore((s) => s.clearConflicts);
   const [open, setOpen] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [syncing, setSyncing] = useState(false);
@@ -154,7 +154,7 @@ export function SyncStatusWidget() {
                 <button
                   type="button"
                   onClick={() => {
-                    clearConflicts();
+                    clearConflictList();
                     toast.success('Peringatan konflik dibersihkan');
                   }}
                   className="rounded-md border border-[var(--border-default)] bg-[var(--surface)] px-2 py-1 hover:bg-[var(--surface2)]"

@@ -159,15 +159,20 @@ export function pollCharge(
   };
 }
 
-export async function recordServerPayment(p: {
+export interface ServerPaymentInput {
   transactionId: string;
   method: string;
   amount: number;
   receivedAmount?: number;
   referenceId?: string;
-}): Promise<void> {
+  /** Made once per payment by the page: the service answers a repeat with the first payment. */
+  paymentId?: string;
+}
+
+export async function recordServerPayment(p: ServerPaymentInput): Promise<void> {
   try {
     await api.post('/payments', {
+      ...(p.paymentId ? { id: p.paymentId } : {}),
       transaction_id: p.transactionId,
       method: p.method,
       amount: p.amount,

@@ -78,6 +78,9 @@ export function SplitBillDialog({
   const [expired, setExpired] = useState(false);
   const stopPoll = useRef<(() => void) | null>(null);
   const txnRef = useRef<string | null>(txnId);
+  // One payment id per part, kept across a failed attempt: pressing again after a lost answer
+  // names the same payment, which the service records once.
+  const paymentIds = useRef(new Map<string, string>());
   txnRef.current = txnId;
 
   useEffect(() => () => stopPoll.current?.(), []);
@@ -143,9 +146,17 @@ export function SplitBillDialog({
       if (!id) return;
       const code = approval.trim() || undefined;
       const four = last4.trim() || undefined;
-      if (serverSide)
-        await ops.recordServerPayment({ transactionId: id, method, amount: part.amount, receivedAmount: received });
-      else
+      if (serverSide) {
+        const paymentId = paymentIds.current.get(part.id) ?? crypto.randomUUID();
+        paymentIds.current.set(part.id, paymentId);
+        await ops.recordServerPayment({
+          transactionId: id,
+          method,
+          amount: part.amount,
+          receivedAmount: received,
+          paymentId,
+        });
+      } else {
         await ops.recordOfflinePayment({
           transactionId: id,
           method,
@@ -156,6 +167,7 @@ export function SplitBillDialog({
           cardLastFour: four,
           cardBrand: brand,
         });
+      }
       markPaid(i, { method, cashReceived: received, changeAmount: change, approvalCode: code, cardLast4: four });
       toast.success(`Split ${i + 1} dibayar — ${formatCurrency(part.amount)}`);
       setActive(null);

@@ -1,7 +1,7 @@
 // What the checkout lends the split bill: making the transaction, recording payments, charging
 // through the gateway, and the three ways the dialog ends.
 import type { LocalPaymentInput } from '../writers';
-import type { GatewayCharge } from '../gateway/gateway_api';
+import type { GatewayCharge, ServerPaymentInput } from '../gateway/gateway_api';
 import type { BillSplit, SplitMode } from './split_math';
 
 export interface SplitResult {
@@ -19,13 +19,7 @@ export interface SplitOperations {
   createLocalSale(): Promise<string | null>;
   createServerSale(): Promise<string | null>;
   recordOfflinePayment(p: LocalPaymentInput): Promise<void>;
-  recordServerPayment(p: {
-    transactionId: string;
-    method: string;
-    amount: number;
-    receivedAmount?: number;
-    referenceId?: string;
-  }): Promise<void>;
+  recordServerPayment(p: ServerPaymentInput): Promise<void>;
   /** Charges through the gateway under the method's gateway id. */
   chargeDigital(method: string, amount: number, transactionId: string): Promise<GatewayCharge>;
   checkCharge(orderId: string): Promise<string>;
