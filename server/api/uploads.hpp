@@ -31,10 +31,17 @@ struct UploadedFile {
 // missing or its content is none of the rule's types.
 std::expected<UploadedFile, HttpError> read_upload(const Exchange& ex, const UploadRule& rule);
 
-// Stores the file under a fresh name; answers its root-relative address ("/uploads/<name>").
-std::expected<std::string, HttpError> store_upload(const Services& s, const UploadedFile& file);
+struct StoredUpload {
+    std::string name;     // the fresh name the file is kept under
+    std::string address;  // root-relative: the route's prefix and the name
+};
 
-// GET /uploads/:name, without a session: stored names are unguessable.
+// Stores the file under a fresh name, served at `prefix` + name by a route that calls
+// serve_upload.
+std::expected<StoredUpload, HttpError> store_upload(const Services& s, const UploadedFile& file,
+                                                    std::string_view prefix = "/uploads/");
+
+// GET <prefix>:name, without a session: stored names are unguessable.
 Outcome serve_upload(Services& s, Exchange& ex);
 
 }  // namespace quilby::server

@@ -1,6 +1,8 @@
 // Marking a sale free of charge: total and tax go to 0, the marking (category, reason, who
 // approved) is kept beside the sale. An owner's or manager's PIN approves it; without the
 // PIN requirement in the settings, an owner, manager or admin may mark it themselves.
+#include "sales/complimentary.hpp"
+
 #include <fmt/format.h>
 
 #include "api/api.hpp"
@@ -23,7 +25,8 @@ const json DEFAULT_CATEGORIES = json::array({
     {{"id", "other"}, {"label", "Lainnya"}},
 });
 
-// Stored by the settings page under "complimentary"; defaults otherwise.
+}  // namespace
+
 std::expected<json, HttpError> comp_settings(Db& db, const std::string& org_id) {
     json out = {{"categories", DEFAULT_CATEGORIES}, {"require_manager_pin", true}};
     auto row = db.one(
@@ -40,6 +43,8 @@ std::expected<json, HttpError> comp_settings(Db& db, const std::string& org_id) 
         out["require_manager_pin"] = *r;
     return out;
 }
+
+namespace {
 
 bool may_mark_without_pin(const Principal& p) {
     const std::string role = trim(p.role_name);

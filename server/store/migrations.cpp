@@ -6,6 +6,7 @@
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/gateway_schema.hpp"
+#include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
 namespace quilby::server {
@@ -164,13 +165,14 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 7> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 8> MIGRATIONS{{{1, V1},
                                                {2, SYNC_SCHEMA},
                                                {3, CASHIER_SCHEMA},
                                                {4, GATEWAY_SCHEMA},
                                                {5, CATALOGUE_SCHEMA},
                                                {6, SYNC_APPLIED_BY_DEVICE},
-                                               {7, ATTEMPTS}}};
+                                               {7, ATTEMPTS},
+                                               {8, SUPPORT_SCHEMA}}};
 
 }  // namespace
 
