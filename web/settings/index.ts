@@ -1,4 +1,5 @@
-import { CreditCard, Receipt, Scale, Settings, Store } from 'lucide-react';
+import { CreditCard, Receipt, Scale, Settings, Sparkles, Store } from 'lucide-react';
+import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES, OWNER_ONLY } from '../shared/menu_rules';
 import { PlaceholderPage } from '../ui/placeholder_page';
@@ -6,12 +7,14 @@ import { PlaceholderPage } from '../ui/placeholder_page';
 export const settings: FeatureDeclaration = {
   name: 'settings',
   screens: {
-    support: { page: PlaceholderPage, title: 'Bantuan & Dukungan' },
     settings: { page: PlaceholderPage },
     outlets: { page: PlaceholderPage },
     paymentOnboarding: { page: PlaceholderPage },
     paymentReconciliation: { page: PlaceholderPage },
     paymentTransactions: { page: PlaceholderPage },
+    changelog: {
+      page: lazy(() => import('./changelog/changelog_page').then((m) => ({ default: m.ChangelogPage }))),
+    },
   },
   entries: [
     {
@@ -59,5 +62,6 @@ export const settings: FeatureDeclaration = {
       group: 'settings',
       position: 60,
     },
+    { id: 'changelog', label: 'Apa yang Baru', icon: Sparkles, group: 'settings', position: 80 },
   ],
 };
