@@ -13,20 +13,21 @@ import { By, until } from 'selenium-webdriver';
 import { cloudPort, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
 import { canNameDevices, openPrinterPty } from './lib/pty.mjs';
-import { byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, signInCashierWithPin, waitForSeeding } from './lib/steps.mjs';
+import { addProduct, byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, signInCashierWithPin, tile, waitForSeeding } from './lib/steps.mjs';
 
 const PRINTER = '/dev/ttyQUILBYE2E0';
 const HEADER = Buffer.from([0x1b, 0x40, 0x1b, 0x74, 0x00]);
 const TRAILER = Buffer.from([0x1b, 0x64, 0x02, 0x1d, 0x56, 0x42, 0x00]);
-// Three lines, the last one twice, so a decrement by line count instead of quantity shows.
+// Two variants of one product, each its own line; the last line twice, so a decrement by line
+// count instead of quantity shows.
 const SALE = [
-  { name: 'Americano', qty: 1 },
-  { name: 'Cafe Latte', qty: 1 },
-  { name: 'Espresso', qty: 2 },
+  { name: 'Americano', variant: 'Regular', qty: 1 },
+  { name: 'Americano', variant: 'Large', qty: 1 },
+  { name: 'Cafe Latte', variant: 'Regular', qty: 1 },
+  { name: 'Espresso', variant: 'Large', qty: 2 },
 ];
 const OPENING_CASH = 200000;
 
-const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
 const offlineBanner = By.xpath('//*[@role="status"][contains(., "Mode Offline")]');
 const digits = (text) => String(text).replace(/\D/g, '');
 
@@ -115,8 +116,9 @@ test('a cash sale made offline is printed, reaches the server once, and the shif
   await driver.wait(until.elementLocated(offlineBanner), 60000, 'the page did not notice the server was gone');
 
   await driver.executeScript(`localStorage.setItem('quilby_printer_port', arguments[0]); localStorage.setItem('quilby_printer_width', '48');`, PRINTER);
-  for (const line of SALE) for (let i = 0; i < line.qty; i += 1) await driver.findElement(tile(line.name)).click();
-  await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === SALE.length, 10000, 'the cart does not show three lines');
+  const choice = async () => t.diagnostic(`variant choice: ${await screenshot(driver, 'quilby-cashier-variants')}`);
+  for (const line of SALE) for (let i = 0; i < line.qty; i += 1) await addProduct(driver, line.name, line.variant, line === SALE[0] && i === 0 ? choice : null);
+  await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === SALE.length, 10000, `the cart does not show ${SALE.length} lines`);
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();
   t.diagnostic(`cart: ${await screenshot(driver, 'quilby-cashier-cart')}`);
@@ -145,11 +147,12 @@ test('a cash sale made offline is printed, reaches the server once, and the shif
   const sale = sales[0];
   assert.equal(sale.status, 'completed');
   const total = Number(sale.total);
-  const lines = await localQuery(driver, 'SELECT variant_id, product_name, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY sort_order', [sale.id]);
+  const lines = await localQuery(driver, 'SELECT variant_id, product_name, variant_name, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY sort_order', [sale.id]);
   assert.deepEqual(
-    lines.map((l) => [l.product_name, Number(l.quantity)]),
-    SALE.map((l) => [l.name, l.qty]),
+    lines.map((l) => [l.product_name, l.variant_name, Number(l.quantity)]),
+    SALE.map((l) => [l.name, l.variant, l.qty]),
   );
+  assert.equal(new Set(lines.map((l) => l.variant_id)).size, SALE.length, 'each variant is a line of its own');
   const payments = await localQuery(driver, 'SELECT id, method, amount, received_amount, change_amount FROM payments WHERE transaction_id = ?', [sale.id]);
   assert.equal(payments.length, 1);
   assert.equal(payments[0].method, 'cash');

@@ -9,14 +9,13 @@ import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { byText, byTextIn, byTextStart, byTextStartIn, screenshot, signInCashierWithPin, waitForSeeding } from './lib/steps.mjs';
+import { addProduct, byText, byTextIn, byTextStart, byTextStartIn, screenshot, signInCashierWithPin, tile, waitForSeeding } from './lib/steps.mjs';
 
 const SALE = ['Americano', 'Cafe Latte'];
 const OPENING_CASH = 200000;
 // Any sale at or above this needs an owner's or manager's PIN to be refunded.
 const PIN_THRESHOLD = 1;
 
-const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
 const splitDialog = By.css('[role="dialog"][aria-label="Split Bill — Pembayaran Terbagi"]');
 const detailDialog = By.css('[role="dialog"][aria-label="Detail Transaksi"]');
 
@@ -110,7 +109,7 @@ test('a bill split into a gateway QRIS and cash is recorded once, and refunded w
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="shift-gate"]'))).length === 0, 10000, 'the gate stays over the screen after opening');
 
   await driver.wait(until.elementLocated(tile(SALE[0])), 30000);
-  for (const name of SALE) await driver.findElement(tile(name)).click();
+  for (const name of SALE) await addProduct(driver, name);
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === SALE.length, 10000, 'the cart does not show the lines');
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();

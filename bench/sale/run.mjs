@@ -1,7 +1,7 @@
 // Page-side sale throughput: writeLocalSale plus writeLocalPayment through the real local store
 // (quilby-bridge), in sales per second. Floor measured in the same run: the same statements sent
 // as two raw db_tx commands per sale, prepared in advance, so the ratio is what the writers add
-// (ids, clock, hash, the device-id read, JSON encoding) on top of the store itself.
+// (ids, clock, hash, JSON encoding) on top of the store itself.
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';

@@ -97,10 +97,30 @@ export async function openCashierShift(driver, openingCash) {
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="shift-gate"]'))).length === 0, 10000, 'the gate stays over the screen after opening');
 }
 
-/** Puts the named products in the cart, one tap each, and makes it a takeaway. */
+/** The choice that the tile of a product with several variants opens. */
+export const variantPicker = By.css('[role="dialog"][aria-labelledby="variant-picker-title"]');
+const variantOption = (name) => By.xpath(`.//button[@data-testid="variant-option"][span[1][normalize-space(.)=${JSON.stringify(name)}]]`);
+
+/** One tap on a product's tile. A product with several variants then takes the named one, or
+ *  its first that is not sold out; `onChoice` sees the open choice first. */
+export async function addProduct(driver, name, variant, onChoice) {
+  // A sync or a catalogue change reloads the grid, its tiles briefly placeholders: wait for the tile.
+  const button = await driver.wait(until.elementLocated(tile(name)), 30000);
+  const several = /\d+ varian/.test(await button.getText());
+  await button.click();
+  if (!several) return;
+  const picker = await driver.wait(until.elementLocated(variantPicker), 10000);
+  if (onChoice) await onChoice();
+  const option = variant ? await picker.findElement(variantOption(variant)) : (await picker.findElements(By.css('[data-testid="variant-option"]:not([disabled])')))[0];
+  await option.click();
+  await driver.wait(until.stalenessOf(picker), 10000);
+}
+
+/** Puts the named products in the cart, one tap each (each its first variant), and makes it a
+ *  takeaway. */
 export async function fillCart(driver, names) {
   await driver.wait(until.elementLocated(tile(names[0])), 30000);
-  for (const name of names) await driver.findElement(tile(name)).click();
+  for (const name of names) await addProduct(driver, name);
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="cart-line"]'))).length === names.length, 10000, 'the cart does not show the lines');
   const takeaway = await driver.findElements(byText('button', 'Takeaway'));
   if (takeaway.length > 0) await takeaway[0].click();

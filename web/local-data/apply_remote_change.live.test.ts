@@ -1,6 +1,12 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type LocalStore, openLocalStore } from '../test/bridge';
-import { applyRemoteChange, newPullRunFlags, type PulledChange } from './apply_remote_change';
+import { installBridge, type LocalStore, openLocalStore } from '../test/bridge';
+import {
+  applyRemoteChange,
+  newPullRunFlags,
+  type PulledChange,
+  pullPageStatements,
+  readForeignKeys,
+} from './apply_remote_change';
 import { EPOCH } from './hlc';
 import { LocalDb } from './local_db';
 import { applyPulledChanges } from './sync_engine';
@@ -274,5 +280,113 @@ describe('applying pulled changes to the real store', () => {
       is_returned: 0,
       transaction_id: 'pulled-sale',
     });
+  });
+});
+
+describe('a pull page written in one transaction', () => {
+  const stores: LocalStore[] = [];
+  afterAll(async () => {
+    for (const s of stores) await s.stop();
+  });
+
+  // A page out of order: a line and a variant before their parents, an orphan line and variant,
+  // a sale deleted before its line, and the server's versions of a sale written here and not
+  // yet confirmed.
+  const page: PulledChange[] = [
+    change(
+      'transaction_items',
+      { id: 'l1', transaction_id: 's1', product_name: 'Kopi', quantity: 1, unit_price: 1, total: 1 },
+      H(30),
+      'insert',
+    ),
+    change('inventory_items', { id: 'i1', variant_id: 'v1', outlet_id: 'o1', quantity: 7 }, H(31)),
+    change('product_variants', { id: 'v-orphan', product_id: 'p-missing', price: 1 }, H(32)),
+    change(
+      'transaction_items',
+      { id: 'l-orphan', transaction_id: 'never-sent', product_name: 'Teh', quantity: 1, unit_price: 0, total: 0 },
+      H(33),
+      'insert',
+    ),
+    change('product_variants', { id: 'v1', product_id: 'p1', price: 15000, sort_order: 0, is_active: 1 }, H(34)),
+    change('products', { id: 'p1', org_id: 'org', name: 'Kopi', product_type: 'physical', is_active: 1 }, H(35)),
+    change('transactions', serverSale('s1'), H(36), 'insert'),
+    change('transactions', { id: 'gone' }, H(37), 'delete'),
+    // Sent without its data: the record id is enough.
+    { ...change('transaction_items', { id: 'gone-line' }, H(38), 'delete'), change_data: null },
+    change('transactions', serverSale('unsent', { total: 1 }), H(39)),
+    change('transactions', serverSale('unsent', { total: 2 }), H(50)),
+    change('transactions', serverSale('unsent', { total: 3 }), H(41)),
+    change('products', { id: 'p1', org_id: 'org', name: 'Kopi Susu', product_type: 'physical', is_active: 1 }, H(42)),
+    // A variant with an outlet price of its own.
+    change('product_variants', { id: 'v-old' }, H(43), 'delete'),
+  ];
+  const tables = [
+    'products',
+    'product_variants',
+    'outlet_products',
+    'inventory_items',
+    'transactions',
+    'transaction_items',
+  ];
+
+  async function storeBefore(): Promise<LocalStore> {
+    const s = await openLocalStore();
+    stores.push(s);
+    const sale = { org_id: 'org', outlet_id: 'o1', user_id: 'u1', total: 10000 };
+    await insertRows('transactions', [
+      { ...sale, id: 'gone', transaction_number: 'G', is_synced: 1, hlc_timestamp: H(1) },
+      { ...sale, id: 'unsent', transaction_number: 'U', is_synced: 0, hlc_timestamp: H(45) },
+    ]);
+    await insertRows('transaction_items', [
+      { id: 'gone-line', transaction_id: 'gone', product_name: 'Roti', quantity: 1, unit_price: 1, total: 1 },
+    ]);
+    await insertRows('products', [{ id: 'p-old', org_id: 'org', name: 'Lama', product_type: 'physical' }]);
+    await insertRows('product_variants', [{ id: 'v-old', product_id: 'p-old', price: 1 }]);
+    await insertRows('outlet_products', [{ id: 'op-old', outlet_id: 'o1', variant_id: 'v-old', price_override: 2 }]);
+    return s;
+  }
+
+  async function contents(): Promise<Record<string, unknown[]>> {
+    const out: Record<string, unknown[]> = {};
+    for (const t of tables) out[t] = await LocalDb.query(`SELECT * FROM ${t} ORDER BY id`);
+    return out;
+  }
+
+  it('leaves the store as writing its changes one by one does, in one host call', async () => {
+    await storeBefore();
+    const oneByOneFlags = newPullRunFlags();
+    await applyPulledChanges(page, oneByOneFlags);
+    const oneByOne = await contents();
+
+    const s = await storeBefore();
+    const flags = newPullRunFlags();
+    const statements = pullPageStatements(page, flags, await readForeignKeys());
+    const before = s.calls;
+    await LocalDb.tx(statements);
+    expect(s.calls - before).toBe(1);
+    const inOne = await contents();
+
+    expect(inOne).toEqual(oneByOne);
+    expect(flags).toEqual(oneByOneFlags);
+    expect(inOne.transaction_items.map((r) => (r as { id: string }).id)).toEqual(['l1']);
+    expect(inOne.product_variants.map((r) => (r as { id: string }).id)).toEqual(['v1']);
+    expect(inOne.outlet_products).toEqual([]);
+    expect(inOne.transactions.map((r) => [(r as { id: string }).id, (r as { total: number }).total])).toEqual([
+      ['s1', 30000],
+      // 1 is older than the local sale; 2 confirms it, after which the server's feed stands.
+      ['unsent', 3],
+    ]);
+    expect(inOne.products.map((r) => (r as { name: string }).name)).toEqual(['Lama', 'Kopi Susu']);
+  });
+
+  it('fails as a whole when a change cannot be written, so nothing of the page is half there', async () => {
+    const s = await storeBefore();
+    installBridge(s);
+    // The sale keeps its line: deleting it alone breaks the line's reference.
+    const broken = [page[6], change('transactions', { id: 'gone' }, H(60), 'delete')];
+    await expect(LocalDb.tx(pullPageStatements(broken, newPullRunFlags(), await readForeignKeys()))).rejects.toMatch(
+      /FOREIGN KEY/,
+    );
+    expect(await LocalDb.scalar("SELECT COUNT(*) FROM transactions WHERE id IN ('s1', 'gone')")).toBe(1);
   });
 });

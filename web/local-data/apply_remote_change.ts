@@ -1,6 +1,7 @@
-// Writes one change pulled from the server into its local table, by the table's rule.
+// Writes the changes pulled from the server into their local tables, by each table's rule: one
+// change at a time, or a whole page as a few statements of one transaction.
 import { type ExactJson, parseExact, stringifyExact, toClockValue } from './exact_json';
-import { LocalDb, type SqlParam } from './local_db';
+import { LocalDb, type SqlParam, type Statement } from './local_db';
 import { pulledColumns, SYNCED_TABLES, type SyncedTable, tableDeclaration } from './tables';
 
 export interface PulledChange {
@@ -127,22 +128,13 @@ function unreadableText(data: ExactJson): boolean {
   }
 }
 
-/** A locally written sale not yet confirmed is replaced only by a later server version. */
-async function serverVersionWins(
-  table: 'transactions' | 'cash_transactions',
-  id: string,
-  changeHlc: bigint,
-): Promise<boolean> {
-  const local = await LocalDb.queryOne(`SELECT is_synced, hlc_timestamp FROM ${table} WHERE id = ?`, [id]);
-  if (local === null) return true;
-  if (Number(local.is_synced) === 1) return true;
-  return changeHlc > (toClockValue(local.hlc_timestamp) ?? 0n);
-}
+/** What one pulled change does to its table, before it becomes SQL. */
+type Write =
+  { table: string; delete: true; id: string } | { table: string; delete: false; rule: Rule; values: SqlParam[] };
 
-/** Applies one pulled change; rejects with the store's text when its statement fails. */
-export async function applyRemoteChange(change: PulledChange, flags: PullRunFlags): Promise<void> {
+function writeOf(change: PulledChange, record: Record<string, ExactJson> | null, flags: PullRunFlags): Write | null {
   const table = change.table_name;
-  if (!SYNCED.has(table)) return;
+  if (!SYNCED.has(table)) return null;
   const hlc = toClockValue(change.hlc_timestamp) ?? 0n;
   if (CATALOG_TABLES.has(table) && hlc > flags.publishedCatalogClock) {
     flags.catalogChanged = true;
@@ -150,29 +142,15 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
   }
   if (change.operation === 'delete') {
     // The record id is all a delete needs, so one sent without data still deletes.
-    if (unreadableText(change.change_data)) return;
-    // A variant's outlet prices are seeded, never pulled: they go with it, or the device's
-    // foreign key would refuse its delete (and then its product's).
-    if (table === 'product_variants') {
-      await LocalDb.batch([
-        ['DELETE FROM outlet_products WHERE variant_id = ?', [change.record_id]],
-        ['DELETE FROM product_variants WHERE id = ?', [change.record_id]],
-      ]);
-      return;
-    }
-    await LocalDb.execute(`DELETE FROM ${table} WHERE id = ?`, [change.record_id]);
-    return;
+    return unreadableText(change.change_data) ? null : { table, delete: true, id: change.record_id };
   }
-  const record = recordOf(change);
-  if (record === null) return;
+  if (record === null) return null;
 
   const synced = table as SyncedTable;
   const rule = RULES.get(synced);
-  if (!rule) return;
+  if (!rule) return null;
   const values = rule.columns.map((column) => columnValue(rule, column, record));
   if (rule.mode === 'clock-guarded') {
-    const id = String(record.id ?? change.record_id);
-    if (!(await serverVersionWins(synced as 'transactions' | 'cash_transactions', id, hlc))) return;
     const set = (column: string, value: SqlParam) => {
       values[rule.columns.indexOf(column)] = value;
     };
@@ -181,18 +159,162 @@ export async function applyRemoteChange(change: PulledChange, flags: PullRunFlag
     if (synced === 'transactions') set('crdt_clock', toClockValue(record.crdt_clock) ?? hlc);
   }
   if (synced === 'inventory_items') flags.stockChanged = true;
+  return { table, delete: false, rule, values };
+}
 
+/** A foreign key of the store's schema: `column` of `table` holds `parentColumn` of a `parent` row. */
+export interface ForeignKey {
+  table: string;
+  column: string;
+  parent: string;
+  parentColumn: string;
+}
+
+/** The statement writing `rows` of `table` in order. With `parents`, a row whose parent is
+ *  missing is left out instead of failing the statement. */
+function writeStatement(
+  table: string,
+  rule: Rule,
+  rows: readonly SqlParam[][],
+  parents: readonly ForeignKey[] = [],
+): Statement {
+  const column = (name: string) => `v.column${rule.columns.indexOf(name) + 1}`;
   const names = rule.columns.join(', ');
-  const marks = rule.columns.map(() => '?').join(', ');
+  const marks = `(${rule.columns.map(() => '?').join(', ')})`;
+  const values = `(VALUES ${rows.map(() => marks).join(', ')}) AS v`;
+  const present = parents.map(
+    (key) =>
+      `(${column(key.column)} IS NULL OR EXISTS (SELECT 1 FROM ${key.parent} WHERE ${key.parent}.${key.parentColumn} = ${column(key.column)}))`,
+  );
+  const where = (conditions: string[]) => (conditions.length > 0 ? ` WHERE ${conditions.join(' AND ')}` : ' WHERE 1');
+  const params = rows.flat();
   if (rule.mode === 'replace') {
-    await LocalDb.execute(`INSERT OR REPLACE INTO ${table} (${names}) VALUES (${marks})`, values);
-    return;
+    return [`INSERT OR REPLACE INTO ${table} (${names}) SELECT * FROM ${values}${where(present)}`, params];
   }
+  // A locally written sale not yet confirmed is replaced only by a later server version; one that
+  // stays is not written at all, so a server copy short of a required field is no error then.
+  // The rows of one statement have distinct ids, as the guard reads the table as it was before it.
+  const kept =
+    rule.mode === 'clock-guarded'
+      ? [
+          `NOT EXISTS (SELECT 1 FROM ${table} WHERE ${table}.id = ${column('id')} AND ${table}.is_synced IS NOT 1 AND ${column('hlc_timestamp')} <= COALESCE(${table}.hlc_timestamp, 0))`,
+        ]
+      : [];
+  // The WHERE keeps the ON CONFLICT clause from reading as a join.
   const updates = without(rule.columns, rule.keep ?? ['id'])
     .map((c) => `${c} = excluded.${c}`)
     .join(', ');
-  await LocalDb.execute(
-    `INSERT INTO ${table} (${names}) VALUES (${marks}) ON CONFLICT(id) DO UPDATE SET ${updates}`,
-    values,
+  return [
+    `INSERT INTO ${table} (${names}) SELECT * FROM ${values}${where([...kept, ...present])} ON CONFLICT(id) DO UPDATE SET ${updates}`,
+    params,
+  ];
+}
+
+/** The deletes of `ids` of `table`. A variant's outlet prices are seeded, never pulled: they go
+ *  with it, or the device's foreign key would refuse its delete (and then its product's). */
+function deleteStatements(table: string, ids: string[]): Statement[] {
+  const marks = ids.map(() => '?').join(', ');
+  const own: Statement = [`DELETE FROM ${table} WHERE id IN (${marks})`, ids];
+  if (table !== 'product_variants') return [own];
+  return [[`DELETE FROM outlet_products WHERE variant_id IN (${marks})`, ids], own];
+}
+
+/** Applies one pulled change; rejects with the store's text when its statement fails (a missing
+ *  parent fails it). */
+export async function applyRemoteChange(change: PulledChange, flags: PullRunFlags): Promise<void> {
+  const write = writeOf(change, recordOf(change), flags);
+  if (write === null) return;
+  if (!write.delete) {
+    await LocalDb.execute(...writeStatement(write.table, write.rule, [write.values]));
+    return;
+  }
+  const deletes = deleteStatements(write.table, [write.id]);
+  if (deletes.length === 1) await LocalDb.execute(...deletes[0]);
+  else await LocalDb.batch(deletes);
+}
+
+let foreignKeys: ForeignKey[] | null = null;
+
+/** The store's foreign keys, read once: the schema is fixed once the store is open. */
+export async function readForeignKeys(): Promise<readonly ForeignKey[]> {
+  if (foreignKeys !== null) return foreignKeys;
+  const rows = await LocalDb.query(
+    `SELECT m.name AS child, f."from" AS child_column, f."table" AS parent,
+       COALESCE(f."to", (SELECT p.name FROM pragma_table_info(f."table") p WHERE p.pk = 1)) AS parent_column
+     FROM sqlite_master m, pragma_foreign_key_list(m.name) f WHERE m.type = 'table'`,
   );
+  const keys = rows.map((r) => ({
+    table: String(r.child),
+    column: String(r.child_column),
+    parent: String(r.parent),
+    parentColumn: String(r.parent_column),
+  }));
+  // No answer at all means no store behind the page yet.
+  if (keys.length > 0) foreignKeys = keys;
+  return keys;
+}
+
+// Below SQLite's limit on parameters in one statement.
+const MAX_PARAMS = 30_000;
+const TABLE_ORDER: ReadonlyMap<string, number> = new Map(SYNCED_TABLES.map((t, i) => [t, i]));
+
+/**
+ * The statements of one pull page, for one transaction. The page's changes go table by table,
+ * parents first, each table's in the page's order, consecutive writes of a table in one
+ * statement. So a line whose sale comes later in the page finds it; a write whose parent is
+ * missing even then is left out, as a failing change is. Foreign keys are checked at the end
+ * (a sale deleted before its lines).
+ */
+export function pullPageStatements(
+  changes: readonly PulledChange[],
+  flags: PullRunFlags,
+  keys: readonly ForeignKey[],
+): Statement[] {
+  const writes = changes
+    .map((change) => writeOf(change, recordOf(change), flags))
+    .filter((w): w is Write => w !== null)
+    .map((write, i) => ({ write, i }))
+    .sort((a, b) => TABLE_ORDER.get(a.write.table)! - TABLE_ORDER.get(b.write.table)! || a.i - b.i)
+    .map((w) => w.write);
+
+  const statements: Statement[] = [['PRAGMA defer_foreign_keys = ON', []]];
+  for (let start = 0; start < writes.length;) {
+    const first = writes[start];
+    const perRow = first.delete ? 1 : first.rule.columns.length;
+    // A sale guarded by its clock takes one row per id in a statement: its guard must see the
+    // version before it.
+    const ids = new Set<SqlParam>();
+    const distinct = (w: Write) => {
+      if (w.delete || w.rule.mode !== 'clock-guarded') return true;
+      const id = w.values[w.rule.columns.indexOf('id')];
+      if (ids.has(id)) return false;
+      ids.add(id);
+      return true;
+    };
+    distinct(first);
+    let end = start + 1;
+    while (
+      end < writes.length &&
+      writes[end].table === first.table &&
+      writes[end].delete === first.delete &&
+      (end - start + 1) * perRow <= MAX_PARAMS &&
+      distinct(writes[end])
+    )
+      end += 1;
+    const run = writes.slice(start, end);
+    if (first.delete) {
+      statements.push(
+        ...deleteStatements(
+          first.table,
+          run.map((w) => (w.delete ? w.id : '')),
+        ),
+      );
+    } else {
+      const rows = run.map((w) => (w.delete ? [] : w.values));
+      const parents = keys.filter((k) => k.table === first.table && first.rule.columns.includes(k.column));
+      statements.push(writeStatement(first.table, first.rule, rows, parents));
+    }
+    start = end;
+  }
+  return statements;
 }

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { type LocalStore, openLocalStore } from '../test/bridge';
 import { UnsentChangesError, wipeForOrgChange, writeSnapshot } from './data_seeder';
+import { storedDeviceId } from './device_id';
 import { EPOCH, getClock, initClock } from './hlc';
 import { LocalDb } from './local_db';
 import { SEED_TABLES } from './tables';
@@ -137,6 +138,7 @@ describe('seeding writes against the real store', () => {
     ]);
     const unsent = Number(await LocalDb.scalar('SELECT COUNT(*) FROM sync_changelog WHERE is_synced = 0'));
     expect(unsent).toBe(4);
+    expect(await storedDeviceId()).toBe('dev-a');
 
     const refused: unknown = await wipeForOrgChange().catch((e: unknown) => e);
     expect(refused).toBeInstanceOf(UnsentChangesError);
@@ -167,5 +169,7 @@ describe('seeding writes against the real store', () => {
     expect(
       await LocalDb.scalar('SELECT COUNT(*) FROM sync_metadata WHERE needs_full_sync = 1 AND last_pull_hlc = 0'),
     ).toBe(19);
+    // The sale writers' kept id goes with the wiped one.
+    expect(await storedDeviceId()).toBeNull();
   });
 });

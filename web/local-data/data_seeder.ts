@@ -4,6 +4,7 @@
 import { api } from '../cloud/api';
 import { ORG_ID_KEY, OUTLET_KEY, readKey } from '../cloud/session_keys';
 import { invoke, isDesktopHost } from '../host';
+import { forgetDeviceId } from './device_id';
 import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
 import { getClock } from './hlc';
 import { LocalDb, type SqlParam, type Statement } from './local_db';
@@ -64,6 +65,7 @@ export async function registerDevice(): Promise<string> {
       // Offline or a server fault: keep working with the id we have.
       if (status !== 403 && status !== 404) return stored;
       await LocalDb.batch(deleteInfo(['device_id', 'device_name', 'registered_at']));
+      forgetDeviceId();
     }
   }
   const deviceName = (await hostText('get_hostname')) ?? 'desktop';
@@ -87,6 +89,7 @@ export async function registerDevice(): Promise<string> {
     setInfo('app_version', appVersion),
     setInfo('registered_at', new Date().toISOString()),
   ]);
+  forgetDeviceId();
   return deviceId;
 }
 
@@ -404,6 +407,7 @@ export async function wipeForOrgChange(): Promise<void> {
   } catch {
     // Registration replaces them.
   }
+  forgetDeviceId();
 }
 
 /** A full download again, on request. Rows with unsent changes survive it. */

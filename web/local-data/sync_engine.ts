@@ -1,10 +1,17 @@
 // Keeps the local store and the cloud service in step: pushes the outbox, pulls the server's
 // changes since the watermark and applies them, on a schedule while connected.
 import { onConnectivityChange, useConnectivityStore } from '../cloud/connectivity';
-import { applyRemoteChange, newPullRunFlags, type PulledChange, type PullRunFlags } from './apply_remote_change';
+import {
+  applyRemoteChange,
+  newPullRunFlags,
+  type PulledChange,
+  pullPageStatements,
+  type PullRunFlags,
+  readForeignKeys,
+} from './apply_remote_change';
 import { type ExactJson, stringifyExact, toClockValue } from './exact_json';
 import { getClock } from './hlc';
-import { LocalDb, type Row } from './local_db';
+import { LocalDb, type Row, type Statement } from './local_db';
 import { errorText, syncGet, syncPost } from './sync_api';
 import { type SyncConflict, useSyncStore } from './sync_store';
 import { SYNCED_TABLES } from './tables';
@@ -273,33 +280,72 @@ async function publishPullRun(): Promise<void> {
   }
 }
 
+const WATERMARK_RAISE = 'UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0';
+
+function requestPullPage(deviceId: string, since: bigint) {
+  const page = syncGet('/sync/pull', {
+    device_id: deviceId,
+    since_hlc: since.toString(),
+    limit: String(PUSH_BATCH_SIZE),
+    tables: SYNCED_TABLES.join(','),
+  });
+  // Awaited later; until then a failure must not count as unhandled.
+  page.catch(() => undefined);
+  return page;
+}
+
+/** One page and its watermark in one transaction; when that fails, change by change as before,
+ *  so a change that cannot be written is skipped and the rest of the page still lands. */
+async function writePullPage(changes: PulledChange[], statements: Statement[], serverHlc: bigint | null) {
+  const raise: Statement[] = serverHlc !== null ? [[WATERMARK_RAISE, [serverHlc]]] : [];
+  if (changes.length > 0) {
+    try {
+      await LocalDb.tx([...statements, ...raise]);
+      return;
+    } catch {
+      await applyPulledChanges(changes);
+    }
+  }
+  if (raise.length > 0) await LocalDb.execute(raise[0][0], raise[0][1]);
+}
+
 export async function pullChanges(depth = 0): Promise<void> {
-  const deviceId = deviceReadyToSync(depth);
+  let deviceId = deviceReadyToSync(depth);
   if (!deviceId) return;
   const store = useSyncStore.getState();
-  let more = false;
+  // The page being written; the next one is fetched and prepared meanwhile.
+  let writing: Promise<void> = Promise.resolve();
   try {
     store.setStatus('pulling');
-    const since =
-      toClockValue(await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0')) ??
-      0n;
-    const res = await syncGet('/sync/pull', {
-      device_id: deviceId,
-      since_hlc: since.toString(),
-      limit: String(PUSH_BATCH_SIZE),
-      tables: SYNCED_TABLES.join(','),
-    });
-    const serverHlc = receiveServerClock(res.data);
-    await applyPulledChanges(changesOf(res.data));
-    if (serverHlc !== null) {
-      await LocalDb.execute(
-        'UPDATE sync_metadata SET last_pull_hlc = MAX(last_pull_hlc, ?) WHERE needs_full_sync = 0',
-        [serverHlc],
-      );
+    const lowest = toClockValue(
+      await LocalDb.scalar('SELECT MIN(last_pull_hlc) FROM sync_metadata WHERE needs_full_sync = 0'),
+    );
+    let since = lowest ?? 0n;
+    let page = requestPullPage(deviceId, since);
+    for (let d = depth; ; d += 1) {
+      const res = await page;
+      const serverHlc = receiveServerClock(res.data);
+      const more = truthy(member(res.data, 'has_more')) && truthy(member(res.data, 'next_hlc'));
+      // The watermark this page raises is where the next one starts (no table watermarked: 0 still).
+      if (lowest !== null && serverHlc !== null && serverHlc > since) since = serverHlc;
+      deviceId = more ? deviceReadyToSync(d + 1) : null;
+      const next = deviceId ? requestPullPage(deviceId, since) : null;
+      const changes = changesOf(res.data);
+      const statements = changes.length > 0 ? pullPageStatements(changes, pullFlags, await readForeignKeys()) : [];
+      await writing;
+      writing = writePullPage(changes, statements, serverHlc);
+      // Looked at in the next round; until then a failure must not count as unhandled.
+      writing.catch(() => undefined);
+      if (!more || next === null) {
+        await writing;
+        if (!more) await publishPullRun();
+        return;
+      }
+      page = next;
     }
-    more = truthy(member(res.data, 'has_more')) && truthy(member(res.data, 'next_hlc'));
-    if (!more) await publishPullRun();
   } catch {
+    // A write still under way ends before the run does.
+    await writing.catch(() => undefined);
     let left = 0;
     try {
       left = await countUnsynced();
@@ -307,9 +353,7 @@ export async function pullChanges(depth = 0): Promise<void> {
       // Counted as none.
     }
     store.setPending(left);
-    return;
   }
-  if (more) await pullChanges(depth + 1);
 }
 
 export async function purgeSyncedChangelog(): Promise<void> {

@@ -8,16 +8,30 @@ import { api } from '../cloud/api';
 import { setApiBaseUrl } from '../cloud/base_url';
 import { useConnectivityStore } from '../cloud/connectivity';
 import { ORG_ID_KEY, OUTLET_KEY, REFRESH_KEY, TOKEN_KEY, USER_KEY } from '../cloud/session_keys';
-import { installBridge, type LocalStore, openLocalStore } from '../test/bridge';
+import { installBridge, installHost, type LocalStore, openLocalStore } from '../test/bridge';
 import { outletIds, realDelay, signIn, type SignedIn, syncServerMissing, testServer } from '../test/helpers';
-import { startServer } from '../test/server_process';
-import { needsSeeding, runSeeding } from './data_seeder';
+import { type RunningServer, startServer } from '../test/server_process';
+import { needsSeeding, registerDevice, runSeeding } from './data_seeder';
+import { storedDeviceId } from './device_id';
 import { initDeviceClock } from './device_clock';
 import { LocalDb } from './local_db';
 import { pullChanges, pushChanges } from './sync_engine';
 import { syncGet } from './sync_api';
 import { useSyncStore } from './sync_store';
 import { writeTestSale } from '../test/local_rows';
+
+// What the engine asks of the server and of the store, in the order it happens.
+const events: string[] = [];
+vi.mock('./sync_api', async (original) => {
+  const real = await original<typeof import('./sync_api')>();
+  return {
+    ...real,
+    syncGet: (...args: Parameters<typeof real.syncGet>) => {
+      if (args[0] === '/sync/pull') events.push('pull request');
+      return real.syncGet(...args);
+    },
+  };
+});
 
 const missing = await syncServerMissing();
 if (missing) console.warn(`sync against the server skipped: ${missing}`);
@@ -97,9 +111,13 @@ const unsynced = () => count('SELECT COUNT(*) FROM sync_changelog WHERE is_synce
 describe.skipIf(missing !== null)('sync against the real server', () => {
   let a: Device;
   let b: Device;
+  let own: RunningServer | undefined;
 
   beforeAll(async () => {
-    await storeSession(testServer().apiBaseUrl);
+    // Hundreds of sales: on a server of this file's own, so no other file's stock runs out.
+    own = await startServer();
+    setApiBaseUrl(own.apiBaseUrl);
+    await storeSession(own.apiBaseUrl);
     useConnectivityStore.setState({ isOnline: true, serverReachable: true, isConnected: true });
     a = await seededDevice('kasir-1');
     b = await seededDevice('kasir-2');
@@ -108,6 +126,8 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
   afterAll(async () => {
     await a?.store.stop();
     await b?.store.stop();
+    await own?.stop();
+    setApiBaseUrl(testServer().apiBaseUrl);
   });
 
   it('seeds a device with watermarks from the snapshots', async () => {
@@ -179,6 +199,17 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
     expect([...(await serverSaleIds())].filter((id) => id === sale.id).length).toBe(1);
   });
 
+  it('keeps the id of a newly registered device for the sale writers', async () => {
+    const c = await openLocalStore();
+    try {
+      expect(await storedDeviceId()).toBeNull();
+      const id = await registerDevice();
+      expect(await storedDeviceId()).toBe(id);
+    } finally {
+      await c.stop();
+    }
+  });
+
   it('names each change by its outbox row: equal clocks on two tills and equal deltas across a push batch all count', async () => {
     await use(a);
     const [v1, v2] = await stockedVariants();
@@ -220,7 +251,31 @@ describe.skipIf(missing !== null)('sync against the real server', () => {
     expect(await unsynced()).toBe(0);
 
     await use(b);
+    events.length = 0;
+    installHost(async (cmd, args) => {
+      events.push(`${cmd} sent`);
+      try {
+        return await b.store.invokeRaw(cmd, args);
+      } finally {
+        events.push(`${cmd} done`);
+      }
+    });
     await pullChanges();
+    installBridge(b.store);
+    // Each page is one transaction, and the next page is asked for before it is written.
+    const pages = events.filter((e) => e === 'pull request').length;
+    expect(pages).toBeGreaterThanOrEqual(2);
+    const writes = events.filter((e) => e.endsWith(' sent') && !e.startsWith('db_query'));
+    expect(writes).toEqual(Array(pages).fill('db_tx sent'));
+    let asked = 0;
+    let written = 0;
+    for (const e of events) {
+      if (e === 'pull request') asked += 1;
+      if (e === 'db_tx done') {
+        written += 1;
+        expect(asked).toBeGreaterThanOrEqual(Math.min(written + 1, pages));
+      }
+    }
     const ids = sales.map((s) => s.id);
     const marks = ids.map(() => '?').join(', ');
     expect(await count(`SELECT COUNT(*) FROM transactions WHERE id IN (${marks})`, ids)).toBe(130);

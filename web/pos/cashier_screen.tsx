@@ -1,5 +1,5 @@
 // The screen "pos": shift bar, product grid and cart; paying swaps in the checkout.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { LayoutGrid, LogOut, Search, UtensilsCrossed, X } from 'lucide-react';
 import { useAuthStore } from '../cloud/auth_store';
@@ -11,8 +11,15 @@ import { canAddMore, stockLimit } from './cart/cart_math';
 import { CartPanel } from './cart/cart_panel';
 import { foodServiceOn } from './cart/fnb';
 import { CheckoutScreen } from './checkout/checkout_screen';
-import { type Catalogue, filterProducts, loadCatalogue, type PosProduct } from './screen/catalogue';
-import { ProductGridSkeleton, ProductTile } from './screen/product_grid';
+import {
+  type Catalogue,
+  filterProducts,
+  loadCatalogue,
+  type PosProduct,
+  type PosVariant,
+  searchIndex,
+} from './screen/catalogue';
+import { ProductGrid, ProductGridSkeleton, VariantPicker } from './screen/product_grid';
 import { ShiftBar } from './shift/shift_bar';
 import { ShiftGate } from './shift/shift_gate';
 
@@ -20,7 +27,8 @@ const EMPTY: Catalogue = { products: [], categories: [], customers: [] };
 
 function useCatalogue() {
   const outletId = useAuthStore((s) => s.outletId);
-  const syncedAt = useSyncStore((s) => (s.status === 'synced' ? s.lastSyncAt : null));
+  // Raised only by a pull that changed products, variants or categories: a sync that brought
+  // none leaves the catalogue as it is.
   const catalogVersion = useSyncStore((s) => s.catalogVersion);
   const [catalogue, setCatalogue] = useState<Catalogue>(EMPTY);
   const [loading, setLoading] = useState(true);
@@ -41,7 +49,7 @@ function useCatalogue() {
     return () => {
       live = false;
     };
-  }, [outletId, syncedAt, catalogVersion, serial]);
+  }, [outletId, catalogVersion, serial]);
 
   return { catalogue, loading, reload: () => setSerial((n) => n + 1) };
 }
@@ -60,6 +68,7 @@ export function CashierScreen() {
   const [search, setSearch] = useState('');
   const [searchOpen, setSearchOpen] = useState(false);
   const [checkoutOpen, setCheckoutOpen] = useState(false);
+  const [picking, setPicking] = useState<PosProduct | null>(null);
   const fnb = foodServiceOn(user);
 
   // The orders page hands over a kitchen order or a held split bill to be paid at once.
@@ -80,13 +89,12 @@ export function CashierScreen() {
     [stock, inCart],
   );
 
-  const add = (p: PosProduct) => {
-    const v = p.variants[0];
-    if (!v) return;
+  const addVariant = (p: PosProduct, v: PosVariant): boolean => {
     const entry = stock[v.id];
     if (!canAddMore(entry, inCart(v.id))) {
-      toast.error(`Stok ${p.name} habis (${stockLimit(entry)} tersedia)`);
-      return;
+      const name = p.variants.length > 1 && v.variant_name ? `${p.name} ${v.variant_name}` : p.name;
+      toast.error(`Stok ${name} habis (${stockLimit(entry)} tersedia)`);
+      return false;
     }
     useCartStore.getState().addItem({
       variantId: v.id,
@@ -96,7 +104,18 @@ export function CashierScreen() {
       variantName: v.variant_name ?? '',
       price: v.outlet_price ?? v.price ?? 0,
     });
+    return true;
   };
+
+  // One variant stands for its product; several are offered to choose from.
+  const add = (p: PosProduct) => {
+    if (p.variants.length > 1) setPicking(p);
+    else if (p.variants[0]) addVariant(p, p.variants[0]);
+  };
+  // The tiles keep one callback, so a cart change re-renders none of them.
+  const latestAdd = useRef(add);
+  latestAdd.current = add;
+  const onTile = useCallback((p: PosProduct) => latestAdd.current(p), []);
 
   const categories = useMemo(
     () =>
@@ -105,9 +124,10 @@ export function CashierScreen() {
         .sort((a, b) => (a.sort_order ?? 0) - (b.sort_order ?? 0)),
     [catalogue.categories],
   );
+  const index = useMemo(() => searchIndex(catalogue.products), [catalogue.products]);
   const shown = useMemo(
-    () => filterProducts(catalogue.products, categoryId, search),
-    [catalogue.products, categoryId, search],
+    () => filterProducts(catalogue.products, categoryId, search, index),
+    [catalogue.products, categoryId, search, index],
   );
 
   if (checkoutOpen) {
@@ -212,30 +232,29 @@ export function CashierScreen() {
               </button>
             ))}
           </div>
-          <div className="min-h-0 flex-1 overflow-auto px-4 pb-4">
-            {loading ? (
-              <ProductGridSkeleton />
-            ) : shown.length === 0 ? (
-              <p className="py-16 text-center text-sm text-[var(--text3)]">
-                {search.trim() ? `Tidak ditemukan "${search}"` : 'Tidak ada produk'}
-              </p>
-            ) : (
-              <div className="grid grid-cols-4 gap-3 xl:grid-cols-5 2xl:grid-cols-6">
-                {shown.map((p) => (
-                  <ProductTile
-                    key={p.id}
-                    product={p}
-                    stock={p.variants[0] ? stock[p.variants[0].id] : undefined}
-                    onAdd={() => add(p)}
-                  />
-                ))}
-              </div>
-            )}
-          </div>
+          {loading ? (
+            <ProductGridSkeleton />
+          ) : shown.length === 0 ? (
+            <p className="py-16 text-center text-sm text-[var(--text3)]">
+              {search.trim() ? `Tidak ditemukan "${search}"` : 'Tidak ada produk'}
+            </p>
+          ) : (
+            <ProductGrid products={shown} stock={stock} onAdd={onTile} />
+          )}
         </main>
         <CartPanel canIncrement={canIncrement} onPay={() => setCheckoutOpen(true)} />
         <ShiftGate />
       </div>
+      {picking && (
+        <VariantPicker
+          product={picking}
+          stock={stock}
+          onClose={() => setPicking(null)}
+          onPick={(v) => {
+            if (addVariant(picking, v)) setPicking(null);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -40,6 +40,17 @@ export async function outletIds(apiBaseUrl: string, accessToken: string): Promis
   return body.data.map((o) => o.id);
 }
 
+/** The outlet's best-stocked variant: the files that share the run's server all sell from it, so
+ *  the first row of the list can run out before a later file's sale. */
+export async function stockedVariant(apiBaseUrl: string, accessToken: string, outletId: string): Promise<string> {
+  const res = await fetch(`${apiBaseUrl}/inventory?per_page=500&outlet_id=${encodeURIComponent(outletId)}`, {
+    headers: { Authorization: `Bearer ${accessToken}`, 'X-Outlet-ID': outletId },
+  });
+  const body = (await res.json()) as { data: { variant_id: string; quantity: number }[] };
+  const best = body.data.reduce((a, b) => (Number(b.quantity) > Number(a.quantity) ? b : a));
+  return best.variant_id;
+}
+
 export function realDelay(ms: number): Promise<void> {
   return new Promise((resolve) => realSetTimeout(resolve, ms));
 }

@@ -10,7 +10,7 @@ import { TOKEN_KEY, ORG_ID_KEY, OUTLET_KEY } from '../../cloud/session_keys';
 import { LocalDb } from '../../local-data/local_db';
 import { useCartStore } from '../../shared/cart_store';
 import { type LocalStore, openLocalStore } from '../../test/bridge';
-import { freePort, outletIds, realDelay, signIn, testServer, until } from '../../test/helpers';
+import { freePort, outletIds, realDelay, signIn, stockedVariant, testServer, until } from '../../test/helpers';
 import { computeTotals } from '../cart/cart_math';
 import { DRAFT_SAVE_DELAY_MS, restoreDraftCart, startDraftAutosave, stopDraftAutosave } from '../cart/draft_cart';
 import { type CheckoutContext, freshMemory, type Notifier } from '../checkout/sale_flow';
@@ -97,10 +97,7 @@ describe('against the real server', () => {
     localStorage.setItem(TOKEN_KEY, owner.access_token);
     localStorage.setItem(ORG_ID_KEY, owner.user.org_id);
     localStorage.setItem(OUTLET_KEY, outletId);
-    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as {
-      data: { variant_id: string }[];
-    };
-    variantId = stock.data[0].variant_id;
+    variantId = await stockedVariant(apiBaseUrl, owner.access_token, outletId);
     expect(variantId).toBeTruthy();
   });
 
@@ -170,10 +167,7 @@ describe('a charge the customer paid', () => {
     localStorage.setItem(TOKEN_KEY, cashier.access_token);
     localStorage.setItem(ORG_ID_KEY, cashier.user.org_id);
     localStorage.setItem(OUTLET_KEY, outletId);
-    const stock = (await api.get('/inventory', { params: { outlet_id: outletId } })).data as {
-      data: { variant_id: string }[];
-    };
-    variantId = stock.data[0].variant_id;
+    variantId = await stockedVariant(apiBaseUrl, cashier.access_token, outletId);
   });
 
   beforeEach(async () => {

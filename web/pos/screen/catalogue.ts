@@ -135,18 +135,28 @@ export function variantPrice(v: PosVariant | undefined): number {
   return v.outlet_price ?? v.price ?? 0;
 }
 
-export function filterProducts(products: PosProduct[], categoryId: string | null, search: string): PosProduct[] {
+/** What a search looks through: the name, every variant's SKU and the barcode, in lower case. */
+export type SearchIndex = ReadonlyMap<PosProduct, string>;
+
+export function searchIndex(products: readonly PosProduct[]): SearchIndex {
+  // Joined by a line break, which a typed search never holds, so no match spans two fields.
+  return new Map(
+    products.map((p) => [
+      p,
+      [p.name, ...p.variants.map((v) => v.sku ?? ''), p.barcode ?? ''].map((t) => String(t).toLowerCase()).join('\n'),
+    ]),
+  );
+}
+
+export function filterProducts(
+  products: readonly PosProduct[],
+  categoryId: string | null,
+  search: string,
+  index: SearchIndex = searchIndex(products),
+): PosProduct[] {
   const q = search.trim().toLowerCase();
   return products.filter((p) => {
     if (categoryId && p.category_id !== categoryId) return false;
-    if (!q) return true;
-    const sku = p.variants[0]?.sku ?? '';
-    return (
-      p.name.toLowerCase().includes(q) ||
-      String(sku).toLowerCase().includes(q) ||
-      String(p.barcode ?? '')
-        .toLowerCase()
-        .includes(q)
-    );
+    return !q || (index.get(p) ?? '').includes(q);
   });
 }

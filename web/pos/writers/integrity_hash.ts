@@ -13,15 +13,26 @@ export interface HashedLine {
 
 const encoder = new TextEncoder();
 
+// Every sale of a device is keyed alike: the key is imported once, not per sale.
+let imported: { key: string; cryptoKey: Promise<CryptoKey> } | null = null;
+
+function hmacKey(key: string): Promise<CryptoKey> {
+  if (imported?.key !== key) {
+    const cryptoKey = crypto.subtle.importKey('raw', encoder.encode(key), { name: 'HMAC', hash: 'SHA-256' }, false, [
+      'sign',
+    ]);
+    imported = { key, cryptoKey };
+    // A failed import is tried again by the next sale.
+    cryptoKey.catch(() => {
+      if (imported?.cryptoKey === cryptoKey) imported = null;
+    });
+  }
+  return imported.cryptoKey;
+}
+
 /** Lower-case hexadecimal HMAC-SHA-256 of `message` under `key`, both taken as UTF-8. */
 export async function hmacSha256Hex(key: string, message: string): Promise<string> {
-  const cryptoKey = await crypto.subtle.importKey(
-    'raw',
-    encoder.encode(key),
-    { name: 'HMAC', hash: 'SHA-256' },
-    false,
-    ['sign'],
-  );
+  const cryptoKey = await hmacKey(key);
   const digest = new Uint8Array(await crypto.subtle.sign('HMAC', cryptoKey, encoder.encode(message)));
   let hex = '';
   for (const byte of digest) hex += byte.toString(16).padStart(2, '0');

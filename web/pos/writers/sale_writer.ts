@@ -2,6 +2,7 @@
 // open shift's totals and the outbox rows, in one database transaction, so the sale is either
 // all there and queued for the cloud service, or not there at all.
 import { cancelDraftSave } from '../cart/draft_cart';
+import { storedDeviceId } from '../../local-data/device_id';
 import { getClock } from '../../local-data/hlc';
 import { LocalDb, type Statement } from '../../local-data/local_db';
 import { stringifyExact } from '../../local-data/exact_json';
@@ -58,17 +59,6 @@ function outbox(
   clock: bigint,
 ): Statement {
   return [OUTBOX_INSERT, [table, recordId, operation, stringifyExact(data), clock]];
-}
-
-/** The device id, or null when there is none or it cannot be read: a sale never fails on it. */
-async function readDeviceId(): Promise<string | null> {
-  try {
-    const row = await LocalDb.queryOne("SELECT value FROM device_info WHERE key = 'device_id'");
-    const value = row?.value;
-    return typeof value === 'string' && value !== '' ? value : null;
-  } catch {
-    return null;
-  }
 }
 
 /** Quantities summed per variant, in the order each variant first appears. */
@@ -225,7 +215,8 @@ export async function writeLocalSale(input: LocalSaleInput): Promise<string> {
   const clock = getClock().now();
   const number = makeTransactionNumber(input.outletCode);
   const now = new Date().toISOString();
-  const deviceId = await readDeviceId();
+  // Kept in memory after the first sale: a sale never fails on it.
+  const deviceId = await storedDeviceId();
   const hash = await hmacSha256Hex(
     deviceId ?? INTEGRITY_FALLBACK_KEY,
     integrityMessage(

@@ -1,6 +1,7 @@
 // The sale and payment writers against the real local store.
 import { createHmac } from 'node:crypto';
 import { afterAll, beforeEach, describe, expect, it } from 'vitest';
+import { forgetDeviceId } from '../../local-data/device_id';
 import { LocalDb, type Row } from '../../local-data/local_db';
 import { insertRows } from '../../test/local_rows';
 import type { CartItem } from '../../shared/cart_store';
@@ -52,6 +53,8 @@ let store: LocalStore | null = null;
 async function freshStore(deviceId: string | null): Promise<void> {
   await store?.stop();
   store = await openLocalStore();
+  // A new store is a new installation: its page starts without a kept device id.
+  forgetDeviceId();
   if (deviceId) await insertRows('device_info', [{ key: 'device_id', value: deviceId }]);
   await insertRows('inventory_items', [
     { id: 'inv-kopi', variant_id: 'v-kopi', outlet_id: 'o1', quantity: 10 },
@@ -207,6 +210,20 @@ describe('writeLocalSale', () => {
       );
       expect(everything).not.toContain(INTEGRITY_FALLBACK_KEY);
     });
+  });
+
+  it('reads the device id once: every later sale is one host call, keyed alike', async () => {
+    await freshStore('dev-kept');
+    await writeLocalSale(SALE);
+    const before = store!.calls;
+    const second = await writeLocalSale(SALE);
+    expect(store!.calls - before).toBe(1);
+    const row = await LocalDb.queryOne(
+      'SELECT device_id, integrity_hash, hlc_timestamp FROM transactions WHERE id = ?',
+      [second],
+    );
+    expect(row?.device_id).toBe('dev-kept');
+    expect(row?.integrity_hash).toBe(expectedHash('dev-kept', second, SALE.total, ITEMS, row?.hlc_timestamp as bigint));
   });
 
   it('leaves nothing behind when one statement fails', async () => {
