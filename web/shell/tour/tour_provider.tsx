@@ -29,6 +29,8 @@ function showScreenOf(step: TourStep | undefined) {
 
 export function TourProvider({ children }: { children: ReactNode }) {
   const [run, setRun] = useState<{ steps: readonly TourStep[]; index: number } | null>(null);
+  // Each start counts, so a tour started over another begins its search afresh.
+  const [started, setStarted] = useState(0);
 
   const go = useCallback((steps: readonly TourStep[], index: number) => {
     showScreenOf(steps[index]);
@@ -37,7 +39,9 @@ export function TourProvider({ children }: { children: ReactNode }) {
   const stop = useCallback(() => setRun(null), []);
   const start = useCallback(
     (steps: readonly TourStep[]) => {
-      if (steps.length > 0) go(steps, 0);
+      if (steps.length === 0) return;
+      setStarted((n) => n + 1);
+      go(steps, 0);
     },
     [go],
   );
@@ -57,7 +61,7 @@ export function TourProvider({ children }: { children: ReactNode }) {
       {run && (
         <TourOverlay
           // A new step looks for its own target from the start.
-          key={`${run.index}:${run.steps.length}`}
+          key={`${started}:${run.index}`}
           step={run.steps[run.index]}
           index={run.index}
           total={run.steps.length}
