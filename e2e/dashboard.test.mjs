@@ -8,9 +8,8 @@ import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { byText, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
+import { byText, byTextStart, byTextStartIn, fillCart, localQuery, openCashierShift, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
 
-const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
 const menuEntry = (label) => By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`);
 const digits = (text) => String(text).replace(/\D/g, '');
 
@@ -56,17 +55,8 @@ test("the owner's cash sale shows on the home dashboard", { timeout: 240000 }, a
   assert.equal(digits(await revenue()), '0');
 
   // A shift and one cash sale at the cashier.
-  await driver.findElement(menuEntry('Kasir (POS)')).click();
-  await driver.wait(until.elementLocated(By.css('[data-screen="pos"]')), 20000);
-  await clickWhenFree(driver, byText('button', 'Buka Shift Sekarang'));
-  const openDialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Buka Shift"]')), 10000);
-  await openDialog.findElement(By.css('input')).sendKeys('100000');
-  await openDialog.findElement(byTextIn('button', 'Buka Shift')).click();
-  await driver.wait(until.elementLocated(byText('span', 'Shift aktif')), 20000);
-  await driver.wait(until.elementLocated(tile('Americano')), 30000).click();
-  await driver.findElement(tile('Cafe Latte')).click();
-  const takeaway = await driver.findElements(byText('button', 'Takeaway'));
-  if (takeaway.length > 0) await takeaway[0].click();
+  await openCashierShift(driver, 100000);
+  await fillCart(driver, ['Americano', 'Cafe Latte']);
   await clickWhenFree(driver, byTextStart('button', 'Bayar —'));
   const cash = await driver.wait(until.elementLocated(By.css('[data-testid="cash-panel"]')), 20000);
   const amounts = await cash.findElements(byTextStartIn('button', 'Rp'));
