@@ -8,7 +8,7 @@ import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { byText, byTextStart, byTextStartIn, fillCart, localQuery, openCashierShift, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
+import { addProduct, byText, clickWhenFree, byTextIn, byTextStart, byTextStartIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
 
 const menuEntry = (label) => By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`);
 const digits = (text) => String(text).replace(/\D/g, '');
@@ -16,11 +16,6 @@ const digits = (text) => String(text).replace(/\D/g, '');
 let cloud;
 let dataHome;
 
-/** Clicks once nothing covers the element (a toast or a settling overlay may, for a moment). */
-async function clickWhenFree(driver, locator) {
-  const el = await driver.wait(until.elementLocated(locator), 30000);
-  await driver.wait(() => el.click().then(() => true, () => false), 20000, `${locator} stays covered`);
-}
 let program;
 
 before(async () => {
@@ -55,9 +50,18 @@ test("the owner's cash sale shows on the home dashboard", { timeout: 240000 }, a
   assert.equal(digits(await revenue()), '0');
 
   // A shift and one cash sale at the cashier.
-  await openCashierShift(driver, 100000);
-  await fillCart(driver, ['Americano', 'Cafe Latte']);
-  await clickWhenFree(driver, byTextStart('button', 'Bayar —'));
+  await driver.findElement(menuEntry('Kasir (POS)')).click();
+  await driver.wait(until.elementLocated(By.css('[data-screen="pos"]')), 20000);
+  await clickWhenFree(driver, () => driver.findElement(byText('button', 'Buka Shift Sekarang')), '"Buka Shift Sekarang"');
+  const openDialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Buka Shift"]')), 10000);
+  await openDialog.findElement(By.css('input')).sendKeys('100000');
+  await openDialog.findElement(byTextIn('button', 'Buka Shift')).click();
+  await driver.wait(until.elementLocated(byText('span', 'Shift aktif')), 20000);
+  await addProduct(driver, 'Americano');
+  await addProduct(driver, 'Cafe Latte');
+  const takeaway = await driver.findElements(byText('button', 'Takeaway'));
+  if (takeaway.length > 0) await takeaway[0].click();
+  await clickWhenFree(driver, () => driver.findElement(byTextStart('button', 'Bayar —')), '"Bayar"');
   const cash = await driver.wait(until.elementLocated(By.css('[data-testid="cash-panel"]')), 20000);
   const amounts = await cash.findElements(byTextStartIn('button', 'Rp'));
   await amounts[amounts.length - 1].click();

@@ -5,6 +5,7 @@
 
 #include "api/api.hpp"
 #include "api/http_app.hpp"
+#include "auth/second_factor.hpp"
 #include "core/crypto.hpp"
 #include "domains.hpp"
 #include "http/listener.hpp"
@@ -24,6 +25,9 @@ Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
     if (config.uploads_dir.empty())
         config.uploads_dir =
             (std::filesystem::path(config.db_path).parent_path() / "uploads").string();
+    if (config.secret_key_file.empty())
+        config.secret_key_file =
+            (std::filesystem::path(config.db_path).parent_path() / "secret.key").string();
     auto server = std::make_unique<Server>(Key{}, std::move(config));
     if (auto r = server->open(); !r) return fail(r.error());
     return server;
@@ -34,10 +38,14 @@ Result<void> Server::open() {
     if (!store) return fail(store.error());
     store_ = std::move(*store);
     if (auto w = store_->watch(SignedInCache::SOURCES); !w) return fail(w.error());
+    auto secrets = SecretBox::open(config_.secret_key_file);
+    if (!secrets) return fail(secrets.error());
+    secrets_ = std::make_unique<SecretBox>(std::move(*secrets));
+    if (auto sealed = seal_stored_secrets(*store_, *secrets_); !sealed) return fail(sealed.error());
     auto dummy = hash_secret(random_token(), config_.test_mode);
     if (!dummy) return fail(dummy.error());
     services_ = std::make_unique<Services>(
-        Services{config_, clock_, *store_, throttle_, hub_, *dummy, signed_in_});
+        Services{config_, clock_, *store_, throttle_, hub_, *dummy, signed_in_, *secrets_});
 
     if (config_.seed) {
         auto settings = load_seed_settings(config_.seed_file);

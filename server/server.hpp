@@ -46,6 +46,7 @@ class Server {
     Throttle throttle_;
     EventHub hub_;  // before the io_context: sessions unsubscribe as it destroys them
     std::unique_ptr<Store> store_;
+    std::unique_ptr<SecretBox> secrets_;
     SignedInCache signed_in_;
     std::unique_ptr<Services> services_;
     Router router_;

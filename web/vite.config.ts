@@ -15,6 +15,14 @@ export default defineConfig({
     __API_BASE_URL__: JSON.stringify(process.env.API_BASE_URL ?? 'http://localhost:8080/api/v1'),
     __APP_VERSION__: JSON.stringify('0.2.6'),
     __INTEGRITY_FALLBACK_KEY__: JSON.stringify(process.env.INTEGRITY_FALLBACK_KEY ?? 'quilby-offline-hash-key1'),
+    // The payment gateway's addresses are the deployment's; the build passes them in.
+    __GATEWAY_DASHBOARD_URL__: JSON.stringify(
+      process.env.GATEWAY_DASHBOARD_URL ?? 'https://dashboard.payment-gateway.example',
+    ),
+    __GATEWAY_PRICING_URL__: JSON.stringify(
+      process.env.GATEWAY_PRICING_URL ?? 'https://payment-gateway.example/pricing',
+    ),
+    __GATEWAY_SENDER__: JSON.stringify(process.env.GATEWAY_SENDER ?? 'no-reply@payment-gateway.example'),
   },
   build: {
     outDir: process.env.QUILBY_WEB_OUT ?? 'dist',

@@ -2,7 +2,7 @@
 // built for (the security policy names it), so the server listens on that address's port, read
 // from the build's settings.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -32,11 +32,18 @@ function portFree(port) {
  * Starts quilby-server on `port`. Given `dataDir`, the database lives there and outlives the
  * server (a restart passes the same folder); otherwise a private folder goes with `stop`.
  * `accessLog` has it write each request to its log, for journeys that wait on the page's requests.
+ * `seed` is an organisation to seed in place of the demo (the demo's layout).
  */
-export async function startCloud(port, { dataDir, accessLog = false } = {}) {
+export async function startCloud(port, { dataDir, accessLog = false, seed } = {}) {
   if (!(await portFree(port))) throw new Error(`port ${port} of the build's cloud address is in use; stop what listens there`);
   const dir = dataDir ?? mkdtempSync(path.join(os.tmpdir(), 'quilby-e2e-cloud-'));
-  const child = spawn(path.join(buildDir, 'server', 'quilby-server'), ['--port', String(port), '--db', path.join(dir, 'server.db'), '--test', ...(accessLog ? ['--access-log'] : [])], {
+  const seedArgs = [];
+  if (seed) {
+    const seedFile = path.join(dir, 'seed.json');
+    writeFileSync(seedFile, JSON.stringify(seed));
+    seedArgs.push('--seed', seedFile);
+  }
+  const child = spawn(path.join(buildDir, 'server', 'quilby-server'), ['--port', String(port), '--db', path.join(dir, 'server.db'), '--test', ...(accessLog ? ['--access-log'] : []), ...seedArgs], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';

@@ -60,10 +60,18 @@ function descendants(pid) {
   return found;
 }
 
-export async function startProgram({ env = {}, dataHome } = {}) {
+/**
+ * `sysClassTty`: a folder that the program sees as /sys/class/tty (its serial ports), in a mount
+ * namespace of its own; the rest of the machine keeps the real one. Takes root.
+ */
+export async function startProgram({ env = {}, dataHome, sysClassTty } = {}) {
   const home = dataHome ?? mkdtempSync(path.join(os.tmpdir(), 'quilby-e2e-'));
   const port = await freePort();
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+  const driverArgs = [`--port=${port}`, '--host=127.0.0.1'];
+  const [command, args] = sysClassTty
+    ? ['unshare', ['-m', 'sh', '-c', 'mount --bind "$0" /sys/class/tty && exec WebKitWebDriver "$@"', sysClassTty, ...driverArgs]]
+    : ['WebKitWebDriver', driverArgs];
+  const driverProcess = spawn(command, args, {
     env: { ...process.env, XDG_DATA_HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'), ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });

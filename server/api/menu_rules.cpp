@@ -96,4 +96,12 @@ std::expected<bool, HttpError> screen_allowed(Db& db, const Principal& p, std::s
     return menu_rule_allows(*rule, p, *modules);
 }
 
+std::expected<void, HttpError> require_screen(Db& db, const Principal& p, std::string_view screen,
+                                              std::string refusal) {
+    auto allowed = screen_allowed(db, p, screen);
+    if (!allowed) return std::unexpected(allowed.error());
+    if (!*allowed) return forbidden(std::move(refusal));
+    return {};
+}
+
 }  // namespace quilby::server

@@ -40,5 +40,8 @@ std::expected<std::optional<std::vector<std::string>>, HttpError> organisation_m
 
 // Whether the signed-in user may use the screen; an unknown screen is never allowed.
 std::expected<bool, HttpError> screen_allowed(Db& db, const Principal& p, std::string_view screen);
+// The same as a guard: a 403 with `refusal` when the screen is not allowed.
+std::expected<void, HttpError> require_screen(Db& db, const Principal& p, std::string_view screen,
+                                              std::string refusal);
 
 }  // namespace quilby::server

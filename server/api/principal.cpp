@@ -53,4 +53,6 @@ bool is_manager(const Principal& p) {
            p.has_permission("admin.all");
 }
 
+bool is_owner(const Principal& p) { return p.role_name == "Owner"; }
+
 }  // namespace quilby::server

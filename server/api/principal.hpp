@@ -33,5 +33,7 @@ bool approval_exempt(const Principal& p);
 bool is_approver_role(std::string_view role_name);
 // MANAGER_ROLES (lower-cased comparison), or "admin.all".
 bool is_manager(const Principal& p);
+// The role name exactly "Owner": the owner's own settings (modules, owner PIN, complimentary).
+bool is_owner(const Principal& p);
 
 }  // namespace quilby::server

@@ -139,15 +139,55 @@ const TypeInfo* stored_name_type(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace
-
-std::expected<UploadedFile, HttpError> read_upload(const Exchange& ex, const UploadRule& rule) {
+std::expected<std::string, HttpError> form_boundary(const Exchange& ex) {
     const std::string content_type = ex.header("Content-Type");
     const auto boundary = find_nocase(content_type, "multipart/form-data") == 0
                               ? parameter(content_type, "boundary")
                               : std::nullopt;
     if (!boundary || boundary->empty() || boundary->size() > 200)
         return bad_request("Kirim file sebagai multipart/form-data");
+    return std::string(*boundary);
+}
+
+// The stored name of an address "/uploads/<name>"; none for any other text.
+std::optional<std::string_view> stored_name(std::string_view address) {
+    constexpr std::string_view PREFIX = "/uploads/";
+    if (!address.starts_with(PREFIX)) return std::nullopt;
+    const std::string_view name = address.substr(PREFIX.size());
+    if (!stored_name_type(name)) return std::nullopt;
+    return name;
+}
+
+Outcome reply_of_stored(const Services& s, std::string_view name) {
+    const TypeInfo* type = stored_name_type(name);
+    if (!type) return not_found("File tidak ditemukan");
+    std::ifstream in(fs::path(s.config.uploads_dir) / std::string(name), std::ios::binary);
+    if (!in) return not_found("File tidak ditemukan");
+    Reply reply;
+    reply.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    reply.content_type = std::string(type->mime);
+    reply.headers = {{"X-Content-Type-Options", "nosniff"},
+                     {"Cache-Control", "public, max-age=31536000, immutable"}};
+    return reply;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, HttpError> read_form_text(const Exchange& ex,
+                                                                    std::string_view field,
+                                                                    size_t max_bytes) {
+    auto boundary = form_boundary(ex);
+    if (!boundary) return std::unexpected(boundary.error());
+    const auto content = field_content(ex.request.body(), *boundary, field);
+    if (!content) return std::optional<std::string>{};
+    if (content->size() > max_bytes)
+        return bad_request(fmt::format("Kolom {} terlalu panjang", field));
+    return std::optional<std::string>(std::string(*content));
+}
+
+std::expected<UploadedFile, HttpError> read_upload(const Exchange& ex, const UploadRule& rule) {
+    auto boundary = form_boundary(ex);
+    if (!boundary) return std::unexpected(boundary.error());
     const auto content = field_content(ex.request.body(), *boundary, rule.field);
     if (!content) return bad_request(fmt::format("File wajib dikirim di kolom {}", rule.field));
     if (content->size() > rule.max_bytes)
@@ -158,8 +198,8 @@ std::expected<UploadedFile, HttpError> read_upload(const Exchange& ex, const Upl
     return UploadedFile{*type, std::string(*content)};
 }
 
-std::expected<StoredUpload, HttpError> store_upload(const Services& s, const UploadedFile& file,
-                                                    std::string_view prefix) {
+std::expected<std::string, HttpError> store_upload(const Services& s, const UploadedFile& file,
+                                                   std::string_view prefix) {
     const fs::path dir = s.config.uploads_dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -177,21 +217,22 @@ std::expected<StoredUpload, HttpError> store_upload(const Services& s, const Upl
         fs::remove(part, ec);
         return internal("upload not stored");
     }
-    return StoredUpload{name, std::string(prefix) + name};
+    return std::string(prefix) + name;
 }
 
-Outcome serve_upload(Services& s, Exchange& ex) {
-    const std::string& name = ex.params.at("name");
-    const TypeInfo* type = stored_name_type(name);
-    if (!type) return not_found("File tidak ditemukan");
-    std::ifstream in(fs::path(s.config.uploads_dir) / name, std::ios::binary);
-    if (!in) return not_found("File tidak ditemukan");
-    Reply reply;
-    reply.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    reply.content_type = std::string(type->mime);
-    reply.headers = {{"X-Content-Type-Options", "nosniff"},
-                     {"Cache-Control", "public, max-age=31536000, immutable"}};
-    return reply;
+void remove_upload(const Services& s, std::string_view address) {
+    const auto name = stored_name(address);
+    if (!name) return;
+    std::error_code ec;
+    fs::remove(fs::path(s.config.uploads_dir) / std::string(*name), ec);
+}
+
+Outcome serve_upload(Services& s, Exchange& ex) { return reply_of_stored(s, ex.params.at("name")); }
+
+Outcome upload_reply(const Services& s, std::string_view address) {
+    const auto name = stored_name(address);
+    if (!name) return not_found("File tidak ditemukan");
+    return reply_of_stored(s, *name);
 }
 
 }  // namespace quilby::server

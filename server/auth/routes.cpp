@@ -1,4 +1,4 @@
-// Sign-in, registration, the second factor and the signed-in user.
+// Sign-in, registration, the second factor, the signed-in user and the owner PIN.
 #include "auth/routes.hpp"
 
 namespace quilby::server {
@@ -8,6 +8,7 @@ void register_auth_domain(Api& api) {
     register_two_factor_routes(api);
     register_registration_routes(api);
     register_user_routes(api);
+    register_owner_pin_routes(api);
 }
 
 }  // namespace quilby::server

@@ -8,5 +8,6 @@ void register_sign_in_routes(Api& api);
 void register_two_factor_routes(Api& api);
 void register_registration_routes(Api& api);
 void register_user_routes(Api& api);
+void register_owner_pin_routes(Api& api);
 
 }  // namespace quilby::server

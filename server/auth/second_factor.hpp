@@ -1,6 +1,7 @@
 #pragma once
 // Checks a second-factor code: a TOTP code (±1 step, each step usable once) or an unused
-// recovery code, which is used up. Runs inside a write transaction.
+// recovery code, which is used up. Runs inside a write transaction. The authenticator key is
+// stored sealed (users.totp_secret); one that does not open leaves only the recovery codes.
 #include <string>
 
 #include "api/services.hpp"
@@ -11,5 +12,8 @@ Result<bool> accept_second_factor(Db& db, const Services& s, const std::string& 
                                   const std::string& code);
 // Recovery codes are compared without dashes, blanks or case.
 std::string normalise_recovery_code(const std::string& code);
+
+// Seals every authenticator key still stored in clear (from before keys were sealed).
+Result<void> seal_stored_secrets(Store& store, const SecretBox& box);
 
 }  // namespace quilby::server

@@ -47,7 +47,7 @@ Outcome setup_two_factor(Services& s, Exchange&, const Principal& p) {
         if (!row || !*row) return internal("user not readable");
         if ((*row)->integer(0) != 0) return conflict("2FA sudah aktif");
         auto u = db.run("UPDATE users SET totp_secret = ?, totp_last_step = 0 WHERE id = ?",
-                        {secret, p.user_id});
+                        {s.secrets.seal(secret), p.user_id});
         if (!u) return internal(u.error());
         return {};
     });

@@ -14,9 +14,9 @@ constexpr std::string_view MEDIA_PREFIX = "/api/v1/comms/media/";
 Outcome upload_image(Services& s, Exchange& ex, const Principal&) {
     auto file = read_upload(ex, COMMS_IMAGE);
     if (!file) return std::unexpected(file.error());
-    auto stored = store_upload(s, *file, MEDIA_PREFIX);
-    if (!stored) return std::unexpected(stored.error());
-    return Reply::of({{"url", stored->address}, {"filename", stored->name}}, 201);
+    auto url = store_upload(s, *file, MEDIA_PREFIX);
+    if (!url) return std::unexpected(url.error());
+    return Reply::of({{"url", *url}, {"filename", url->substr(MEDIA_PREFIX.size())}}, 201);
 }
 
 }  // namespace

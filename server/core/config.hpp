@@ -17,6 +17,9 @@ struct ServerConfig {
     uint16_t port = 8080;  // 0 picks a free port
     std::string db_path;
     std::string uploads_dir;  // empty: "uploads" beside the database
+    // The key that seals stored secrets; made on first start. Empty: "secret.key" beside the
+    // database.
+    std::string secret_key_file;
     bool seed = true;
     std::string seed_file;  // empty: the built-in demo organisation
     bool test_mode = false;

@@ -8,8 +8,10 @@ namespace quilby::server {
 std::string usage_text() {
     return "usage: quilby-server [--host 127.0.0.1] [--port 8080] [--db PATH] [--seed FILE] "
            "[--no-seed]\n"
-           "                     [--threads N] [--test] [--access-log]\n"
+           "                     [--key-file PATH] [--threads N] [--test] [--access-log]\n"
            "  --port 0      pick a free port (printed on the first line)\n"
+           "  --key-file    the key that seals stored secrets (default: secret.key beside the "
+           "database)\n"
            "  --test        settable clock and the /api/v1/test/ controls\n";
 }
 
@@ -45,6 +47,10 @@ Result<Options> parse_options(int argc, char** argv) {
             auto v = value();
             if (!v) return fail(v.error());
             o.config.db_path = *v;
+        } else if (arg == "--key-file") {
+            auto v = value();
+            if (!v) return fail(v.error());
+            o.config.secret_key_file = *v;
         } else if (arg == "--seed") {
             auto v = value();
             if (!v) return fail(v.error());

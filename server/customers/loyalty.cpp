@@ -1,15 +1,17 @@
-// Loyalty at the checkout: the programme's settings, a customer's balance, expiry and
-// redemption. Points are earned from the customer's completed sales; the earning is settled
-// (once per sale) before any balance is answered or changed. The balance is the synced
-// customers.total_points, so devices see every change through the feed.
+// Loyalty at the checkout: the programme's settings (saved by the settings page), a customer's
+// balance, expiry and redemption. Points are earned from the customer's completed sales; the
+// earning is settled (once per sale) before any balance is answered or changed. The balance is the
+// synced customers.total_points, so devices see every change through the feed.
 #include <cmath>
 
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
 #include "api/change_feed.hpp"
+#include "api/stored_settings.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
 #include "customers/routes.hpp"
+#include "http/fields.hpp"
 
 namespace quilby::server {
 namespace {
@@ -17,30 +19,57 @@ namespace {
 constexpr int64_t DAY_MS = 86'400'000;
 
 struct Config {
+    bool enabled = true;
     bool redeem_enabled = false;
     double value_per_point = 0, per_rupiah = 0, max_percent = 100;
     std::string earn_description;
-    std::optional<int64_t> expiry_days;
+    std::optional<int64_t> expiry_days;  // none or 0: points never expire
+    int64_t tier_silver = 100, tier_gold = 500, tier_platinum = 2000;
     bool stored = false;
+
+    bool earns() const { return enabled && per_rupiah > 0; }
+    std::optional<int64_t> expires_at(int64_t now_ms) const {
+        if (!expiry_days || *expiry_days <= 0) return std::nullopt;
+        return now_ms + *expiry_days * DAY_MS;
+    }
 };
 
 std::expected<Config, HttpError> config_of(Db& db, const std::string& org_id) {
     auto row = db.one(
         "SELECT redeem_enabled, redeem_value_per_point, points_per_rupiah, earn_description, "
-        "max_redeem_percent, points_expiry_days FROM loyalty_configs WHERE org_id = ?",
+        "max_redeem_percent, points_expiry_days, enabled, tier_silver_points, tier_gold_points, "
+        "tier_platinum_points FROM loyalty_configs WHERE org_id = ?",
         {org_id});
     if (!row) return internal(row.error());
     Config c;
     if (!*row) return c;
     const Row& r = **row;
-    c = {r.integer(0) != 0,
-         r.real(1),
-         r.real(2),
-         r.real(4),
-         r.text(3),
-         r.null(5) ? std::nullopt : std::optional(r.integer(5)),
-         true};
+    c.redeem_enabled = r.integer(0) != 0;
+    c.value_per_point = r.real(1);
+    c.per_rupiah = r.real(2);
+    c.earn_description = r.text(3);
+    c.max_percent = r.real(4);
+    c.expiry_days = r.null(5) ? std::nullopt : std::optional(r.integer(5));
+    c.enabled = r.integer(6) != 0;
+    c.tier_silver = r.integer(7);
+    c.tier_gold = r.integer(8);
+    c.tier_platinum = r.integer(9);
+    c.stored = true;
     return c;
+}
+
+json config_json(const Config& c) {
+    return {{"enabled", c.enabled},
+            {"redeem_enabled", c.redeem_enabled},
+            {"redeem_value_per_point", money_json(c.value_per_point)},
+            {"points_per_rupiah", money_json(c.per_rupiah)},
+            {"earn_description", c.earn_description},
+            {"max_redeem_percent", money_json(c.max_percent)},
+            {"points_expiry_days", c.expiry_days ? json(*c.expiry_days) : json()},
+            {"tier_silver_points", c.tier_silver},
+            {"tier_gold_points", c.tier_gold},
+            {"tier_platinum_points", c.tier_platinum},
+            {"is_configured", c.stored}};
 }
 
 // Earns the points of every completed sale of the customer not yet counted; expires what is due.
@@ -55,7 +84,7 @@ std::expected<int64_t, HttpError> settle(Db& db, ChangeFeed& feed, const std::st
     auto cfg = config_of(db, org_id);
     if (!cfg) return std::unexpected(cfg.error());
     const std::string now = iso_utc(now_ms);
-    if (cfg->per_rupiah > 0) {
+    if (cfg->earns()) {
         auto sales = db.all(
             "SELECT id, total FROM transactions t WHERE org_id = ? AND customer_id = ? AND status "
             "= 'completed' AND NOT EXISTS (SELECT 1 FROM loyalty_ledger l WHERE l.transaction_id "
@@ -64,8 +93,8 @@ std::expected<int64_t, HttpError> settle(Db& db, ChangeFeed& feed, const std::st
         if (!sales) return internal(sales.error());
         for (const auto& s : *sales) {
             const auto points = static_cast<int64_t>(std::floor(s.real(1) / cfg->per_rupiah));
-            const SqlValue expires =
-                cfg->expiry_days ? SqlValue(now_ms + *cfg->expiry_days * DAY_MS) : SqlValue();
+            const auto at = cfg->expires_at(now_ms);
+            const SqlValue expires = at ? SqlValue(*at) : SqlValue();
             auto r = db.run(
                 "INSERT INTO loyalty_ledger (id, org_id, customer_id, type, points, description, "
                 "transaction_id, created_at, expires_at) VALUES (?, ?, ?, 'earn', ?, ?, ?, ?, ?)",
@@ -108,14 +137,95 @@ Outcome config(Services& s, Exchange&, const Principal& p) {
     return s.store.read([&](Db& db) -> Outcome {
         auto c = config_of(db, p.org_id);
         if (!c) return std::unexpected(c.error());
-        return Reply::of({{"redeem_enabled", c->redeem_enabled},
-                          {"redeem_value_per_point", money_json(c->value_per_point)},
-                          {"points_per_rupiah", money_json(c->per_rupiah)},
-                          {"earn_description", c->earn_description},
-                          {"max_redeem_percent", money_json(c->max_percent)},
-                          {"points_expiry_days", c->expiry_days ? json(*c->expiry_days) : json()},
-                          {"is_configured", c->stored}});
+        return Reply::of(config_json(*c));
     });
+}
+
+// The fields of a save over the current programme; each checked.
+std::expected<Config, HttpError> updated_config(Config c, const json& body) {
+    auto flag = [&](const char* key, bool& into) -> std::expected<void, HttpError> {
+        auto v = optional_bool(body, key);
+        if (!v) return std::unexpected(v.error());
+        if (*v) into = **v;
+        return {};
+    };
+    auto amount = [&](const char* key, double& into) -> std::expected<void, HttpError> {
+        auto v = optional_number(body, key);
+        if (!v) return std::unexpected(v.error());
+        if (!*v) return {};
+        if (**v < 0) return unprocessable(std::string(key) + " tidak boleh negatif");
+        into = **v;
+        return {};
+    };
+    auto count = [&](const char* key, int64_t& into) -> std::expected<void, HttpError> {
+        auto v = optional_int(body, key);
+        if (!v) return std::unexpected(v.error());
+        if (!*v) return {};
+        if (**v < 0) return unprocessable(std::string(key) + " tidak boleh negatif");
+        into = **v;
+        return {};
+    };
+    for (auto r :
+         {flag("enabled", c.enabled), flag("redeem_enabled", c.redeem_enabled),
+          amount("points_per_rupiah", c.per_rupiah),
+          amount("redeem_value_per_point", c.value_per_point),
+          amount("max_redeem_percent", c.max_percent), count("tier_silver_points", c.tier_silver),
+          count("tier_gold_points", c.tier_gold), count("tier_platinum_points", c.tier_platinum)})
+        if (!r) return std::unexpected(r.error());
+    if (c.max_percent != 25 && c.max_percent != 50 && c.max_percent != 75 && c.max_percent != 100)
+        return unprocessable("max_redeem_percent harus 25, 50, 75 atau 100");
+    if (const auto it = body.find("points_expiry_days"); it != body.end()) {
+        if (it->is_null()) {
+            c.expiry_days.reset();
+        } else {
+            auto days = optional_int(body, "points_expiry_days");
+            if (!days) return std::unexpected(days.error());
+            if (**days < 0 || **days > 36500)
+                return unprocessable("points_expiry_days harus 0 sampai 36500");
+            c.expiry_days = **days;
+        }
+    }
+    auto text = optional_text(body, "earn_description");
+    if (!text) return std::unexpected(text.error());
+    if (*text) {
+        if ((*text)->size() > 200) return unprocessable("earn_description maksimal 200 karakter");
+        c.earn_description = **text;
+    }
+    return c;
+}
+
+Outcome save_config(Services& s, Exchange& ex, const Principal& p) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto saved = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
+        if (auto ok = settings_save_allowed(db, s, p, "settings.loyalty.save"); !ok)
+            return std::unexpected(ok.error());
+        auto current = config_of(db, p.org_id);
+        if (!current) return std::unexpected(current.error());
+        auto c = updated_config(*current, *body);
+        if (!c) return std::unexpected(c.error());
+        auto r = db.run(
+            "INSERT INTO loyalty_configs (org_id, enabled, redeem_enabled, redeem_value_per_point, "
+            "points_per_rupiah, earn_description, max_redeem_percent, points_expiry_days, "
+            "tier_silver_points, tier_gold_points, tier_platinum_points, updated_at) VALUES (?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (org_id) DO UPDATE SET enabled = "
+            "excluded.enabled, redeem_enabled = excluded.redeem_enabled, redeem_value_per_point = "
+            "excluded.redeem_value_per_point, points_per_rupiah = excluded.points_per_rupiah, "
+            "earn_description = excluded.earn_description, max_redeem_percent = "
+            "excluded.max_redeem_percent, points_expiry_days = excluded.points_expiry_days, "
+            "tier_silver_points = excluded.tier_silver_points, tier_gold_points = "
+            "excluded.tier_gold_points, tier_platinum_points = excluded.tier_platinum_points, "
+            "updated_at = excluded.updated_at",
+            {p.org_id, c->enabled ? 1 : 0, c->redeem_enabled ? 1 : 0, c->value_per_point,
+             c->per_rupiah, c->earn_description, c->max_percent,
+             c->expiry_days ? SqlValue(*c->expiry_days) : SqlValue(), c->tier_silver, c->tier_gold,
+             c->tier_platinum, iso_utc(s.now())});
+        if (!r) return internal(r.error());
+        c->stored = true;
+        return config_json(*c);
+    });
+    if (!saved) return std::unexpected(saved.error());
+    return Reply::of(*saved);
 }
 
 Outcome balance(Services& s, Exchange& ex, const Principal& p) {
@@ -159,6 +269,10 @@ Outcome redeem(Services& s, Exchange& ex, const Principal& p) {
                 if (!again) return internal(again.error());
                 if (*again) return conflict("Poin untuk transaksi ini sudah ditukar");
             }
+            auto cfg = config_of(db, p.org_id);
+            if (!cfg) return std::unexpected(cfg.error());
+            if (!cfg->enabled || !cfg->redeem_enabled)
+                return unprocessable("Penukaran poin tidak aktif");
             auto now_balance = settle(db, feed, p.org_id, *customer, s.now(), true);
             if (!now_balance) return now_balance;
             if (**points > *now_balance) return unprocessable("Poin tidak cukup");
@@ -187,6 +301,7 @@ Outcome redeem(Services& s, Exchange& ex, const Principal& p) {
 void register_loyalty_routes(Api& api) {
     api.authed({
         {http::verb::get, "/loyalty/config", config},
+        {http::verb::put, "/loyalty/config", save_config},
         {http::verb::get, "/loyalty/balance/:customerId", balance},
         {http::verb::post, "/loyalty/expire", expire},
         {http::verb::post, "/loyalty/redeem", redeem},

@@ -9,6 +9,20 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+size_t text_length(std::string_view text) {
+    size_t n = 0;
+    for (const unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool plausible_email(std::string_view email) {
+    const auto at = email.find('@');
+    return at != std::string_view::npos && at > 0 &&
+           email.find('.', at) != std::string_view::npos &&
+           email.find(' ') == std::string_view::npos && email.back() != '.';
+}
+
 std::expected<std::optional<std::string>, HttpError> optional_text(const json& body,
                                                                    const std::string& key) {
     const auto it = body.find(key);

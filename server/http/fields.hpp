@@ -20,5 +20,9 @@ std::expected<std::optional<int64_t>, HttpError> optional_int(const json& body,
                                                               const std::string& key);
 
 std::string trim(std::string_view text);
+// Characters of UTF-8 text (code points), as length limits count them.
+size_t text_length(std::string_view text);
+// Something@something.tld without blanks: enough to catch a mistyped address.
+bool plausible_email(std::string_view email);
 
 }  // namespace quilby::server

@@ -9,6 +9,7 @@
 
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
+#include "api/menu_rules.hpp"
 #include "api/paging.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -50,15 +51,6 @@ json listed_json(const Row& r) {
             {"Status", r.text(7)},
             {"Amount", money_json(r.real(5))},
             {"AmountNetToWarung", money_json(r.real(5) - r.real(6))}};
-}
-
-Result<void> expire_due(Db& db, const std::string& org_id, int64_t now) {
-    auto r = db.run(
-        "UPDATE gateway_payments SET status = 'EXPIRED', updated_at = ? WHERE org_id = ? AND "
-        "status = 'PENDING' AND expires_at <= ?",
-        {now, org_id, now});
-    if (!r) return fail(r.error());
-    return {};
 }
 
 std::expected<Row, HttpError> load_charge(Db& db, const std::string& org_id,
@@ -109,7 +101,16 @@ Outcome create_charge(Services& s, Exchange& ex, const Principal& p) {
     const int64_t now = s.now();
     int status = 201;
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-        if (auto e = expire_due(db, p.org_id, now); !e) return internal(e.error());
+        auto account = gateway_account_status(db, p.org_id);
+        if (!account) return std::unexpected(account.error());
+        if (*account != "LIVE") {
+            HttpError refused{409,
+                              "Pembayaran digital belum aktif. Selesaikan pendaftaran di menu "
+                              "Pembayaran Digital."};
+            refused.extra = {{"status", *account}};
+            return std::unexpected(refused);
+        }
+        if (auto e = expire_due_charges(db, p.org_id, now); !e) return internal(e.error());
         auto txn = db.one(
             "SELECT t.status, t.total, (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE "
             "transaction_id = t.id AND status = 'completed'), o.name FROM transactions t "
@@ -174,7 +175,7 @@ std::expected<void, HttpError> check_outlet(Db& db, const Principal& p, const Ro
 
 Outcome charge_status(Services& s, Exchange& ex, const Principal& p) {
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-        if (auto e = expire_due(db, p.org_id, s.now()); !e) return internal(e.error());
+        if (auto e = expire_due_charges(db, p.org_id, s.now()); !e) return internal(e.error());
         auto row = load_charge(db, p.org_id, ex.params.at("id"));
         if (!row) return std::unexpected(row.error());
         if (auto ok = check_outlet(db, p, *row); !ok) return std::unexpected(ok.error());
@@ -184,24 +185,30 @@ Outcome charge_status(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of(*answer);
 }
 
-// The gateway's payment list: for owners and those who may manage payment settings.
+// The gateway's payment list, newest first, for the payment-transactions page: of the outlet
+// the request names, else of every outlet the user sees.
 Outcome list_charges(Services& s, Exchange& ex, const Principal& p) {
-    if (p.role_key() != "owner" && !p.has_permission("settings.payment") &&
-        !p.has_permission("admin.all"))
-        return forbidden("Hanya Owner yang dapat melihat transaksi pembayaran");
+    auto allowed = s.store.read([&](Db& db) { return may_see_gateway_payments(db, p); });
+    if (!allowed) return std::unexpected(allowed.error());
+    auto scope = outlet_scope(s, ex, p, {.require_outlet = true, .allow_all_outlets = true});
+    if (!scope) return std::unexpected(scope.error());
     const std::string status = ex.query_value("status").value_or("");
     auto paging = parse_paging(ex, MAX_PER_PAGE);
     if (!paging) return std::unexpected(paging.error());
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
-        if (auto e = expire_due(db, p.org_id, s.now()); !e) return internal(e.error());
-        constexpr std::string_view WHERE =
-            " FROM gateway_payments WHERE org_id = ? AND (? = '' OR status = ?)";
-        auto total = db.one(fmt::format("SELECT COUNT(*){}", WHERE), {p.org_id, status, status});
+        if (auto e = expire_due_charges(db, p.org_id, s.now()); !e) return internal(e.error());
+        SqlArgs args{p.org_id, status, status};
+        const std::string where =
+            " FROM gateway_payments WHERE org_id = ? AND (? = '' OR status = ?)" +
+            scope->sql("outlet_id", args);
+        auto total = db.one("SELECT COUNT(*)" + where, args);
         if (!total || !*total) return internal(total ? "count not readable" : total.error());
+        args.emplace_back(paging->per_page);
+        args.emplace_back(paging->offset());
         auto rows = db.all(fmt::format("SELECT {}{} ORDER BY created_at DESC, rowid DESC LIMIT ? "
                                        "OFFSET ?",
-                                       CHARGE_COLUMNS, WHERE),
-                           {p.org_id, status, status, paging->per_page, paging->offset()});
+                                       CHARGE_COLUMNS, where),
+                           args);
         if (!rows) return internal(rows.error());
         json list = json::array();
         for (const auto& r : *rows) list.push_back(listed_json(r));
@@ -217,6 +224,20 @@ Outcome list_charges(Services& s, Exchange& ex, const Principal& p) {
 
 }  // namespace
 
+std::expected<void, HttpError> may_see_gateway_payments(Db& db, const Principal& p) {
+    return require_screen(db, p, "paymentTransactions",
+                          "Hanya Owner yang dapat melihat transaksi pembayaran");
+}
+
+Result<void> expire_due_charges(Db& db, const std::string& org_id, int64_t now) {
+    auto r = db.run(
+        "UPDATE gateway_payments SET status = 'EXPIRED', updated_at = ? WHERE org_id = ? AND "
+        "status = 'PENDING' AND expires_at <= ?",
+        {now, org_id, now});
+    if (!r) return fail(r.error());
+    return {};
+}
+
 std::expected<json, HttpError> settle_charge(Services& s, const std::string& id,
                                              const std::string& status) {
     const int64_t now = s.now();
@@ -225,7 +246,7 @@ std::expected<json, HttpError> settle_charge(Services& s, const std::string& id,
         if (!org) return internal(org.error());
         if (!*org) return not_found("Pembayaran tidak ditemukan");
         const std::string org_id = (*org)->text(0);
-        if (auto e = expire_due(db, org_id, now); !e) return internal(e.error());
+        if (auto e = expire_due_charges(db, org_id, now); !e) return internal(e.error());
         auto changed = db.run(
             "UPDATE gateway_payments SET status = ?, updated_at = ?, paid_at = CASE WHEN ? = "
             "'PAID' THEN ? ELSE paid_at END WHERE id = ? AND status = 'PENDING'",

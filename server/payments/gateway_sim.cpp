@@ -82,9 +82,15 @@ GatewayIssue issue_charge(const std::string& charge_id, const std::string& metho
 }
 
 double gateway_fee(const std::string& method, double amount) {
-    if (method == "QRIS") return std::round(amount * 0.007);
-    if (method.starts_with("EWALLET_")) return std::round(amount * 0.015);
-    return std::min(amount, 4000.0);
+    // The gateway's published rates, at the low end where it gives a range; LinkAja, which the
+    // fee page does not list, pays what OVO and DANA pay.
+    static const std::map<std::string, double, std::less<>> RATES{
+        {"QRIS", 0.007},        {"EWALLET_GOPAY", 0.02}, {"EWALLET_SHOPEEPAY", 0.02},
+        {"EWALLET_OVO", 0.015}, {"EWALLET_DANA", 0.015}, {"EWALLET_LINKAJA", 0.015}};
+    constexpr double VIRTUAL_ACCOUNT_FEE = 4000;
+    const auto rate = RATES.find(method);
+    if (rate == RATES.end()) return std::min(amount, VIRTUAL_ACCOUNT_FEE);
+    return std::round(amount * rate->second);
 }
 
 int64_t charge_lifetime_ms(const std::string& method) {

@@ -17,6 +17,7 @@ struct GatewayIssue {
 // `method` is a gateway name ("QRIS", "EWALLET_OVO", "VA_BCA").
 GatewayIssue issue_charge(const std::string& charge_id, const std::string& method, int64_t amount,
                           const std::string& merchant_name);
+// Whole rupiah, fixed when the charge is made.
 double gateway_fee(const std::string& method, double amount);
 int64_t charge_lifetime_ms(const std::string& method);
 

@@ -25,6 +25,7 @@ struct Writer {
     Db& db;
     std::string org_id;
     std::string now;
+    int64_t now_ms = 0;
 
     Result<void> run(std::string_view sql, const SqlArgs& args) {
         auto r = db.run(sql, args);
@@ -121,12 +122,24 @@ Result<void> write_cashier(Writer& w, const json& cfg,
             !r)
             return r;
     }
+    // The gateway account the demo charges through; without one an organisation registers
+    // at the gateway before its first charge.
+    if (cfg.contains("payment_gateway")) {
+        const json& g = cfg["payment_gateway"];
+        if (auto r = w.run(
+                "INSERT INTO gateway_accounts (org_id, status, account_email, "
+                "business_name, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
+                {w.org_id, g.value("status", "LIVE"), g.at("account_email").get<std::string>(),
+                 g.at("business_name").get<std::string>(), w.now_ms, w.now_ms});
+            !r)
+            return r;
+    }
     return {};
 }
 
 Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
     const json& org = cfg.at("organization");
-    Writer w{db, random_uuid(), iso_utc(now_ms)};
+    Writer w{db, random_uuid(), iso_utc(now_ms), now_ms};
     auto security_pin = hash_optional(org, "security_pin", fast);
     if (!security_pin) return fail(security_pin.error());
     if (auto r = w.run("INSERT INTO organizations (id, name, slug, industry_type, enabled_modules, "

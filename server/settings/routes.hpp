@@ -5,5 +5,8 @@
 namespace quilby::server {
 
 void register_tax_routes(Api& api);
+void register_module_routes(Api& api);
+void register_receipt_template_routes(Api& api);
+void register_qris_routes(Api& api);
 
 }  // namespace quilby::server

@@ -6,6 +6,7 @@
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/gateway_schema.hpp"
+#include "store/outlets_schema.hpp"
 #include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -161,18 +162,29 @@ CREATE TABLE auth_attempts (
 ) WITHOUT ROWID;
 )SQL";
 
+// The whole loyalty programme as the settings page saves it: on or off, and the tiers.
+constexpr std::string_view LOYALTY_PROGRAMME = R"SQL(
+ALTER TABLE loyalty_configs ADD COLUMN enabled INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE loyalty_configs ADD COLUMN tier_silver_points INTEGER NOT NULL DEFAULT 100;
+ALTER TABLE loyalty_configs ADD COLUMN tier_gold_points INTEGER NOT NULL DEFAULT 500;
+ALTER TABLE loyalty_configs ADD COLUMN tier_platinum_points INTEGER NOT NULL DEFAULT 2000;
+)SQL";
+
 struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 8> MIGRATIONS{{{1, V1},
-                                               {2, SYNC_SCHEMA},
-                                               {3, CASHIER_SCHEMA},
-                                               {4, GATEWAY_SCHEMA},
-                                               {5, CATALOGUE_SCHEMA},
-                                               {6, SYNC_APPLIED_BY_DEVICE},
-                                               {7, ATTEMPTS},
-                                               {8, SUPPORT_SCHEMA}}};
+constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
+                                                {2, SYNC_SCHEMA},
+                                                {3, CASHIER_SCHEMA},
+                                                {4, GATEWAY_SCHEMA},
+                                                {5, CATALOGUE_SCHEMA},
+                                                {6, SYNC_APPLIED_BY_DEVICE},
+                                                {7, ATTEMPTS},
+                                                {8, OUTLET_DETAILS_SCHEMA},
+                                                {9, GATEWAY_ACCOUNTS_SCHEMA},
+                                                {10, LOYALTY_PROGRAMME},
+                                                {11, SUPPORT_SCHEMA}}};
 
 }  // namespace
 

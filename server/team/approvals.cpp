@@ -71,14 +71,17 @@ std::optional<std::string> match_owner_pin(Db& db, const std::string& org_id,
     return std::nullopt;
 }
 
-std::expected<bool, HttpError> has_owner_pin(Db& db, const std::string& org_id) {
+// `has_pin`: some PIN can approve (the owner PIN, or an active owner's or manager's own);
+// `owner_pin_set`: the owner PIN itself is set, which is what the settings page changes.
+std::expected<json, HttpError> owner_pin_state(Db& db, const std::string& org_id) {
     auto row = db.one(
-        "SELECT (SELECT owner_pin_hash IS NOT NULL FROM organizations WHERE id = ?) OR EXISTS "
+        "SELECT (SELECT owner_pin_hash IS NOT NULL FROM organizations WHERE id = ?), EXISTS "
         "(SELECT 1 FROM users WHERE org_id = ? AND is_active = 1 AND pin_hash IS NOT NULL "
         "AND trim(role_name) IN ('Owner', 'Manager'))",
         {org_id, org_id});
     if (!row || !*row) return internal("organisation not readable");
-    return (*row)->integer(0) != 0;
+    const bool owner_pin = (*row)->integer(0) != 0;
+    return json{{"has_pin", owner_pin || (*row)->integer(1) != 0}, {"owner_pin_set", owner_pin}};
 }
 
 // Approve or reject: only owners and managers (or "admin.all") of the organisation, never
@@ -122,9 +125,9 @@ Outcome decide(Services& s, Exchange& ex, const Principal& p, bool approve) {
 }
 
 Outcome owner_pin_status(Services& s, Exchange&, const Principal& p) {
-    auto has = s.store.read([&](Db& db) { return has_owner_pin(db, p.org_id); });
-    if (!has) return std::unexpected(has.error());
-    return Reply::of({{"has_pin", *has}});
+    auto state = s.store.read([&](Db& db) { return owner_pin_state(db, p.org_id); });
+    if (!state) return std::unexpected(state.error());
+    return Reply::of(*state);
 }
 
 Outcome verify_owner_pin(Services& s, Exchange& ex, const Principal& p) {

@@ -1,5 +1,5 @@
-// Test-only control of the simulated gateway: the customer pays, the code runs out or the
-// gateway declines.
+// Test-only controls of the simulated gateway: the customer pays, the code runs out or the
+// gateway declines; and the gateway's verification moves an organisation's account on.
 #include "payments/gateway.hpp"
 
 #include "api/api.hpp"
@@ -20,11 +20,20 @@ Outcome settle(Services& s, Exchange& ex) {
     return Reply::of(*answer);
 }
 
+Outcome move_account(Services& s, Exchange& ex) {
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    auto answer = move_gateway_account(s, ex.params.at("org_id"), text_of(*body, "status"));
+    if (!answer) return std::unexpected(answer.error());
+    return Reply::of(*answer);
+}
+
 }  // namespace
 
 void register_gateway_test_routes(Api& api) {
     api.open({
         {http::verb::post, "/test/gateway/:id/status", settle},
+        {http::verb::post, "/test/gateway/accounts/:org_id/status", move_account},
     });
 }
 

@@ -16,9 +16,7 @@ Outcome upload_image(Services& s, Exchange& ex, const Principal& p) {
     auto url = s.store.write([&](Db& db) -> std::expected<std::string, HttpError> {
         if (auto ok = require_approval(db, s, p, "products.upload_image"); !ok)
             return std::unexpected(ok.error());
-        auto stored = store_upload(s, *file);
-        if (!stored) return std::unexpected(stored.error());
-        return stored->address;
+        return store_upload(s, *file);
     });
     if (!url) return std::unexpected(url.error());
     return Reply::of({{"url", *url}, {"image_url", *url}}, 201);

@@ -41,6 +41,8 @@ export const ALL_OUTLETS_GET_PREFIXES = [
   '/online-orders',
   '/reservations',
   '/accounting',
+  '/xendit-pos/payments',
+  '/xendit-pos/reconciliation',
 ] as const;
 
 function matches(path: string, prefixes: readonly string[]): boolean {

@@ -28,4 +28,5 @@ export {
   syncNow,
 } from './sync_engine';
 export { applyRemoteChange } from './apply_remote_change';
+export { refreshDbStats, useDbStatsStore, type DbStats } from './db_stats';
 export { SEED_TABLES, SYNCED_TABLES } from './tables';

@@ -2,16 +2,24 @@ import { CreditCard, Receipt, Scale, Settings, Sparkles, Store } from 'lucide-re
 import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES, OWNER_ONLY } from '../shared/menu_rules';
-import { PlaceholderPage } from '../ui/placeholder_page';
+
+const OutletsPage = lazy(() => import('./outlets/outlets_page').then((m) => ({ default: m.OutletsPage })));
+const OnboardingPage = lazy(() => import('./payments/onboarding_page').then((m) => ({ default: m.OnboardingPage })));
+const ReconciliationPage = lazy(() =>
+  import('./payments/reconciliation_page').then((m) => ({ default: m.ReconciliationPage })),
+);
+const TransactionsPage = lazy(() =>
+  import('./payments/transactions_page').then((m) => ({ default: m.TransactionsPage })),
+);
 
 export const settings: FeatureDeclaration = {
   name: 'settings',
   screens: {
-    settings: { page: PlaceholderPage },
-    outlets: { page: PlaceholderPage },
-    paymentOnboarding: { page: PlaceholderPage },
-    paymentReconciliation: { page: PlaceholderPage },
-    paymentTransactions: { page: PlaceholderPage },
+    settings: { page: lazy(() => import('./general/settings_page').then((m) => ({ default: m.SettingsPage }))) },
+    outlets: { page: OutletsPage },
+    paymentOnboarding: { page: OnboardingPage },
+    paymentReconciliation: { page: ReconciliationPage },
+    paymentTransactions: { page: TransactionsPage },
     changelog: {
       page: lazy(() => import('./changelog/changelog_page').then((m) => ({ default: m.ChangelogPage }))),
     },

@@ -5,7 +5,7 @@ import { FullLogo } from '../ui/brand';
 import { errorText } from '../cloud/api_errors';
 import { otpRequired, register, startOtp, type OtpChallenge } from './auth_api';
 import { ensureDeviceHash } from './device_hash';
-import { openExternal } from '../host/shell';
+import { openExternal } from '../ui/open_external';
 import { completeSignIn } from './sign_in';
 import { WhatsAppVerifyDialog } from './whatsapp_verify_dialog';
 

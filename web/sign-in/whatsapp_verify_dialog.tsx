@@ -1,7 +1,7 @@
 import { Copy, ExternalLink } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
-import { openExternal } from '../host/shell';
+import { openExternal } from '../ui/open_external';
 import { otpStatus, type OtpChallenge } from './auth_api';
 
 export const OTP_POLL_MS = 3_000;

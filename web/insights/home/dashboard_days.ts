@@ -1,19 +1,15 @@
 // The dashboard's days and greeting are Western Indonesian time: the current time plus seven
 // hours, read as UTC, whatever the computer's own zone.
+import { addDays, jakartaDate } from '../../shared/jakarta_date';
+
 const WIB_OFFSET_MS = 7 * 3_600_000;
 const DAY_MS = 86_400_000;
 
 /** "YYYY-MM-DD" of the instant in Western Indonesian time. */
-export function wibDate(ms: number): string {
-  return new Date(ms + WIB_OFFSET_MS).toISOString().slice(0, 10);
-}
+export const wibDate = jakartaDate;
 
 function dayMs(date: string): number {
   return Date.parse(`${date}T00:00:00Z`);
-}
-
-function shiftDay(date: string, days: number): string {
-  return new Date(dayMs(date) + days * DAY_MS).toISOString().slice(0, 10);
 }
 
 export interface DashboardDays {
@@ -29,8 +25,8 @@ export function dashboardDays(nowMs: number): DashboardDays {
   const today = wibDate(nowMs);
   return {
     today,
-    yesterday: shiftDay(today, -1),
-    weekStart: shiftDay(today, -6),
+    yesterday: addDays(today, -1),
+    weekStart: addDays(today, -6),
     hour: new Date(nowMs + WIB_OFFSET_MS).getUTCHours(),
   };
 }

@@ -26,8 +26,10 @@ export async function loadLoyalty(customerId: string): Promise<LoyaltyInfo | nul
       api.get(`/loyalty/balance/${encodeURIComponent(customerId)}`),
     ]);
     const c = (config.data ?? {}) as Record<string, unknown>;
+    void cacheWrite('loyalty_config', c);
     return {
-      enabled: c.redeem_enabled === true,
+      // Points are exchanged only while the programme itself is on.
+      enabled: c.enabled !== false && c.redeem_enabled === true,
       valuePerPoint: n(c.redeem_value_per_point),
       pointsPerRupiah: n(c.points_per_rupiah),
       earnDescription: typeof c.earn_description === 'string' ? c.earn_description : '',

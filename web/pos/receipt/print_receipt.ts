@@ -3,29 +3,10 @@
 import toast from 'react-hot-toast';
 import { invoke, isDesktopHost } from '../../host';
 import { api } from '../../cloud/api';
-import { cacheRead } from '../checkout/config_cache';
+import { printerPort } from '../../shared/printer_settings';
+import { cacheRead, cacheWrite } from '../checkout/config_cache';
 import { toSerialText } from './receipt_layout';
 import type { ReceiptTemplate } from './receipt_types';
-
-export const PRINTER_PORT_KEY = 'quilby_printer_port';
-export const PRINTER_WIDTH_KEY = 'quilby_printer_width';
-
-function readSetting(key: string): string {
-  try {
-    return localStorage.getItem(key) ?? '';
-  } catch {
-    return '';
-  }
-}
-
-export function printerWidth(): number {
-  const n = Number.parseInt(readSetting(PRINTER_WIDTH_KEY) || '48', 10);
-  return Number.isFinite(n) && n > 0 ? n : 48;
-}
-
-export function printerPort(): string {
-  return readSetting(PRINTER_PORT_KEY).trim();
-}
 
 function templateOf(body: unknown): ReceiptTemplate | null {
   if (body === null || typeof body !== 'object') return null;
@@ -33,11 +14,13 @@ function templateOf(body: unknown): ReceiptTemplate | null {
   return b.data && typeof b.data === 'object' ? (b.data as ReceiptTemplate) : b;
 }
 
-/** The template the settings page edits, read each time. Offline, the copy the device keeps from
- *  its last download stands in; without either the defaults print. */
+/** The template the settings page edits, read each time and kept as the device's copy. Offline,
+ *  that copy (from the last read or download) stands in; without either the defaults print. */
 export async function loadReceiptTemplate(): Promise<ReceiptTemplate | null> {
   try {
-    return templateOf((await api.get('/settings/receipt-template')).data);
+    const template = templateOf((await api.get('/settings/receipt-template')).data);
+    if (template) void cacheWrite('receipt_template', template);
+    return template;
   } catch {
     return templateOf(await cacheRead('receipt_template'));
   }

@@ -200,12 +200,12 @@ describe('the support page', () => {
     const opened = vi.spyOn(window, 'open').mockImplementation(() => null);
     showPage();
     const view = await openTicket(t.id);
-    const link = view.querySelector<HTMLAnchorElement>('[data-attachment-link]')!;
+    const link = view.querySelector<HTMLAnchorElement>('[data-attachment-link] a')!;
     expect(link.getAttribute('href')).toBe(absolute);
     fireEvent.click(link);
     await waitFor(() => expect(opened).toHaveBeenCalledWith(absolute, '_blank', 'noopener,noreferrer'));
     const second = await openTicket(ours.id);
-    expect(second.querySelector('[data-attachment-link]')?.getAttribute('href')).toBe(
+    expect(second.querySelector('[data-attachment-link] a')?.getAttribute('href')).toBe(
       `${SERVER_ROOT}/api/v1/comms/media/x.png`,
     );
   });

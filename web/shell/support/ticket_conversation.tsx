@@ -3,7 +3,7 @@
 import { RefreshCw, Send, Sparkles, Star } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
-import { openExternal } from '../../host/shell';
+import { ExternalLink } from '../../ui/external_link';
 import { StatusChip } from './status_chip';
 import { attachmentAddress, rateTicket, replyToTicket, type Ticket, type TicketMessage } from './support_api';
 import { categoryLabel } from './support_labels';
@@ -34,17 +34,11 @@ function Message({ m }: { m: TicketMessage }) {
       </p>
       <p className="mt-1 whitespace-pre-wrap text-sm">{m.body}</p>
       {address && (
-        <a
-          href={address}
-          data-attachment-link
-          onClick={(e) => {
-            e.preventDefault();
-            void openExternal(address);
-          }}
-          className="mt-2 block"
-        >
-          <img src={address} alt="Lampiran" className="max-h-32 rounded-lg border border-[var(--border)]" />
-        </a>
+        <div data-attachment-link className="mt-2">
+          <ExternalLink href={address} className="block">
+            <img src={address} alt="Lampiran" className="max-h-32 rounded-lg border border-[var(--border)]" />
+          </ExternalLink>
+        </div>
       )}
     </div>
   );

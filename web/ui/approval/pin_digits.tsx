@@ -6,7 +6,8 @@ export interface PinDigitsHandle {
   focusFirst(): void;
 }
 
-/** Six masked one-digit fields; calls onComplete as soon as all six are filled. */
+/** Six one-digit fields, masked unless `masked` is false; calls onComplete as soon as all six
+ *  are filled. */
 export const PinDigits = forwardRef<
   PinDigitsHandle,
   {
@@ -14,8 +15,11 @@ export const PinDigits = forwardRef<
     disabled: boolean;
     onChange: (digits: string[]) => void;
     onComplete: (pin: string) => void;
+    masked?: boolean;
+    /** Names the fields for assistive technology ("PIN baru", …). */
+    label?: string;
   }
->(function PinDigits({ digits, disabled, onChange, onComplete }, ref) {
+>(function PinDigits({ digits, disabled, onChange, onComplete, masked = true, label = 'Digit PIN' }, ref) {
   const fields = useRef<(HTMLInputElement | null)[]>([]);
   useImperativeHandle(ref, () => ({ focusFirst: () => fields.current[0]?.focus() }), []);
 
@@ -63,10 +67,10 @@ export const PinDigits = forwardRef<
           ref={(el) => {
             fields.current[i] = el;
           }}
-          type="password"
+          type={masked ? 'password' : 'text'}
           inputMode="numeric"
           autoComplete="off"
-          aria-label={`Digit PIN ${i + 1}`}
+          aria-label={`${label} ${i + 1}`}
           disabled={disabled}
           value={d}
           onChange={(e) => setDigit(i, e.target.value)}
