@@ -127,26 +127,18 @@ export function CompReportPage() {
       />
       <div className="flex flex-col gap-5 p-6">
         <div className="flex flex-wrap items-end gap-3">
-          <label className="text-sm">
-            <span className="mb-1 block text-[var(--text2)]">Dari</span>
-            <input
-              type="date"
-              aria-label="Dari"
-              className={input}
-              value={period.from}
-              onChange={(e) => setPeriod((p) => ({ ...p, from: e.target.value }))}
-            />
-          </label>
-          <label className="text-sm">
-            <span className="mb-1 block text-[var(--text2)]">Sampai</span>
-            <input
-              type="date"
-              aria-label="Sampai"
-              className={input}
-              value={period.to}
-              onChange={(e) => setPeriod((p) => ({ ...p, to: e.target.value }))}
-            />
-          </label>
+          {(['from', 'to'] as const).map((end) => (
+            <label key={end} className="text-sm">
+              <span className="mb-1 block text-[var(--text2)]">{end === 'from' ? 'Dari' : 'Sampai'}</span>
+              <input
+                type="date"
+                aria-label={end === 'from' ? 'Dari' : 'Sampai'}
+                className={input}
+                value={period[end]}
+                onChange={(e) => setPeriod((p) => ({ ...p, [end]: e.target.value }))}
+              />
+            </label>
+          ))}
           <button
             type="button"
             disabled={loading}
