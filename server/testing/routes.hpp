@@ -10,5 +10,7 @@ void register_realtime_test_routes(Api& api);
 void register_gateway_test_routes(Api& api);
 void register_users_test_routes(Api& api);
 void register_food_service_test_routes(Api& api);
+void register_support_test_routes(Api& api);
+void register_changelog_test_routes(Api& api);
 
 }  // namespace quilby::server
