@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "store/accounting_schema.hpp"
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/food_service_schema.hpp"
@@ -175,7 +176,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -186,7 +187,8 @@ constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
                                                 {10, LOYALTY_PROGRAMME},
                                                 {11, FOOD_SERVICE_SCHEMA},
-                                                {12, SUPPORT_SCHEMA}}};
+                                                {12, SUPPORT_SCHEMA},
+                                                {13, ACCOUNTING_SCHEMA}}};
 
 }  // namespace
 
