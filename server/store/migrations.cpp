@@ -9,6 +9,7 @@
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
+#include "store/stock_control_schema.hpp"
 #include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -176,7 +177,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 14> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -188,7 +189,8 @@ constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
                                                 {10, LOYALTY_PROGRAMME},
                                                 {11, FOOD_SERVICE_SCHEMA},
                                                 {12, SUPPORT_SCHEMA},
-                                                {13, ACCOUNTING_SCHEMA}}};
+                                                {13, ACCOUNTING_SCHEMA},
+                                                {14, STOCK_CONTROL_SCHEMA}}};
 
 }  // namespace
 
