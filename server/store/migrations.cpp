@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "store/accounting_schema.hpp"
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/food_service_schema.hpp"
@@ -174,7 +175,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -184,7 +185,8 @@ constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
                                                 {8, OUTLET_DETAILS_SCHEMA},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
                                                 {10, LOYALTY_PROGRAMME},
-                                                {11, FOOD_SERVICE_SCHEMA}}};
+                                                {11, FOOD_SERVICE_SCHEMA},
+                                                {12, ACCOUNTING_SCHEMA}}};
 
 }  // namespace
 
