@@ -9,6 +9,7 @@
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
+#include "store/supply_schema.hpp"
 #include "store/sync_schema.hpp"
 
 namespace quilby::server {
@@ -175,7 +176,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 14> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -186,7 +187,9 @@ constexpr std::array<Migration, 12> MIGRATIONS{{{1, V1},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
                                                 {10, LOYALTY_PROGRAMME},
                                                 {11, FOOD_SERVICE_SCHEMA},
-                                                {12, ACCOUNTING_SCHEMA}}};
+                                                {12, ACCOUNTING_SCHEMA},
+                                                {13, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
+                                                {14, SUPPLIERS_SCHEMA}}};
 
 }  // namespace
 

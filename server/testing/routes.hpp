@@ -9,5 +9,6 @@ void register_team_test_routes(Api& api);
 void register_realtime_test_routes(Api& api);
 void register_gateway_test_routes(Api& api);
 void register_food_service_test_routes(Api& api);
+void register_whatsapp_test_routes(Api& api);
 
 }  // namespace quilby::server
