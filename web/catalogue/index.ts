@@ -11,7 +11,7 @@ export const catalogue: FeatureDeclaration = {
     inventory: { page: lazy(() => import('./inventory_page').then((m) => ({ default: m.InventoryPage }))) },
     stockOpname: { page: PlaceholderPage },
     stockTransfer: { page: PlaceholderPage },
-    importData: { page: PlaceholderPage },
+    importData: { page: lazy(() => import('./import/import_page').then((m) => ({ default: m.ImportDataPage }))) },
   },
   entries: [
     { id: 'products', label: 'Kelola Produk', icon: Package, group: 'catalog', position: 10 },
