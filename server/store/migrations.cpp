@@ -10,6 +10,7 @@
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/supply_schema.hpp"
+#include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
 namespace quilby::server {
@@ -176,7 +177,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 14> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 15> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -187,9 +188,10 @@ constexpr std::array<Migration, 14> MIGRATIONS{{{1, V1},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
                                                 {10, LOYALTY_PROGRAMME},
                                                 {11, FOOD_SERVICE_SCHEMA},
-                                                {12, ACCOUNTING_SCHEMA},
-                                                {13, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
-                                                {14, SUPPLIERS_SCHEMA}}};
+                                                {12, SUPPORT_SCHEMA},
+                                                {13, ACCOUNTING_SCHEMA},
+                                                {14, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
+                                                {15, SUPPLIERS_SCHEMA}}};
 
 }  // namespace
 
