@@ -2,7 +2,7 @@
 // hand. A 5 s poll keeps the list and the counts current; a rise in new orders beeps.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
-import { Bell, BellOff, Globe, Plus, RefreshCw, Search } from 'lucide-react';
+import { Globe, Plus, RefreshCw, Search, Volume2, VolumeX } from 'lucide-react';
 import { useAuthStore } from '../../cloud/auth_store';
 import { errorText } from '../../cloud/api_errors';
 import { formatCurrency } from '../../ui/money_format';
@@ -75,11 +75,6 @@ export function OnlineOrdersPage() {
     if (beep) newOrderBeep();
   }, [summary.new, soundOn]);
 
-  const afterAction = async () => {
-    setDetail(null);
-    setRejecting(null);
-    await load();
-  };
   const act = async (write: () => Promise<unknown>, done: string, failed: string): Promise<boolean> => {
     try {
       await write();
@@ -87,8 +82,10 @@ export function OnlineOrdersPage() {
       toast.error(errorText(e, failed));
       return false;
     }
+    setDetail(null);
+    setRejecting(null);
     toast.success(done);
-    await afterAction();
+    await load();
     return true;
   };
   const accept = (o: OnlineOrder) => act(() => acceptOrder(o.id), 'Order diterima', 'Gagal terima order');
@@ -115,7 +112,7 @@ export function OnlineOrdersPage() {
               className={iconButton}
               onClick={() => setSoundOn((on) => !on)}
             >
-              {soundOn ? <Bell size={18} /> : <BellOff size={18} />}
+              {soundOn ? <Volume2 size={18} /> : <VolumeX size={18} />}
             </button>
             <button
               type="button"
