@@ -8,6 +8,7 @@
 #include "store/catalogue_schema.hpp"
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
+#include "store/import_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/supply_schema.hpp"
 #include "store/support_schema.hpp"
@@ -177,7 +178,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 15> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 16> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -191,7 +192,8 @@ constexpr std::array<Migration, 15> MIGRATIONS{{{1, V1},
                                                 {12, SUPPORT_SCHEMA},
                                                 {13, ACCOUNTING_SCHEMA},
                                                 {14, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
-                                                {15, SUPPLIERS_SCHEMA}}};
+                                                {15, SUPPLIERS_SCHEMA},
+                                                {16, IMPORT_LOOKUPS_SCHEMA}}};
 
 }  // namespace
 
