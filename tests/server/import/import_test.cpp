@@ -132,6 +132,14 @@ TEST_F(Import, ProductsMatchBySkuElseNameAndEmptyCellsKeepValues) {
                                                  {"price", "16000"},
                                                  {"category", "kue"}}}))["skipped"],
               1);
+    // Opening stock needs an outlet: without one the product comes without stock.
+    ASSERT_EQ(imported("products", json::array({{{"name", "Kue Tanpa Outlet"},
+                                                 {"price", "5000"},
+                                                 {"stock", "30"}}}))["created"],
+              1);
+    const std::string bare = product_named("Kue Tanpa Outlet")["variants"][0]["id"];
+    EXPECT_EQ(stock(bare, pusat), 0);
+    EXPECT_EQ(stock(bare, utara), 0);
     // Opening stock only for what the import makes.
     const std::string variant = p["variants"][0]["id"];
     const double was = stock(variant, pusat);
