@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { byText, clickWhenFree, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
+import { byText, clickWhenFree, openMenuEntry, screenshot, waitForSeeding, waitForShell, waitForToast } from './lib/steps.mjs';
 
 // The workbook is written with the web's own spreadsheet library.
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -25,18 +25,6 @@ let cloud;
 let dataHome;
 let program;
 let fileDir;
-
-async function openMenu(driver, group, label, screenId) {
-  // The entry's group may be folded.
-  const toggle = await driver.findElement(By.css(`nav[aria-label="Menu utama"] [data-group="${group}"] button[aria-expanded]`));
-  if ((await toggle.getAttribute('aria-expanded')) === 'false') await toggle.click();
-  await driver.findElement(By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`)).click();
-  await driver.wait(until.elementLocated(By.css(`[data-screen="${screenId}"]`)), 20000);
-}
-
-async function toast(driver, text) {
-  await driver.wait(until.elementLocated(By.xpath(`//*[@role="status"][contains(., ${JSON.stringify(text)})]`)), 20000, `no toast "${text}"`);
-}
 
 before(async () => {
   cloud = await startCloud(cloudPort());
@@ -79,13 +67,13 @@ test('an online order reaches the kitchen, a seated reservation takes its table,
       body: JSON.stringify({ outlet_id: outletId, platform: 'gofood', customer_name: 'Rudi Hartono', items: [{ variant_id: stock.body.data[0].variant_id, quantity: 2 }] }),
     })
   ).json();
-  await openMenu(driver, 'ops', 'Pesanan Online', 'onlineOrders');
+  await openMenuEntry(driver, 'ops', 'Pesanan Online', 'onlineOrders');
   const row = await driver.wait(until.elementLocated(By.css(`[data-testid="online-order-${injected.id}"]`)), 20000);
   assert.match(await row.getText(), /GoFood/);
   await driver.wait(until.elementLocated(By.xpath('//span[normalize-space(.)="1 Baru!"]')), 10000);
   t.diagnostic(`online orders: ${await screenshot(driver, 'quilby-online-orders')}`);
   await clickWhenFree(driver, () => row.findElement(byText('button', 'Terima')), 'Terima');
-  await toast(driver, 'Order diterima');
+  await waitForToast(driver, 'Order diterima');
   await driver.wait(async () => /Diterima/.test(await driver.findElement(By.css(`[data-testid="online-order-${injected.id}"]`)).getText()), 10000, 'the row does not show the order accepted');
   const accepted = (await api(`/online-orders/${injected.id}`)).body;
   assert.equal(accepted.status, 'accepted');
@@ -100,7 +88,7 @@ test('an online order reaches the kitchen, a seated reservation takes its table,
   const kitchen = await api(`/kds/orders?outlet_id=${outletId}&status=&limit=200`);
   const ticket = kitchen.body.data.find((o) => o.transaction_id === accepted.transaction_id);
   assert.ok(ticket, 'the accepted order has a kitchen order');
-  await openMenu(driver, 'ops', 'Dapur (KDS)', 'kds');
+  await openMenuEntry(driver, 'ops', 'Dapur (KDS)', 'kds');
   const kitchenCard = await driver.wait(until.elementLocated(By.css(`[data-testid="kds-order-${ticket.id}"]`)), 20000);
   assert.match(await kitchenCard.getText(), /Online/);
   t.diagnostic(`kitchen display: ${await screenshot(driver, 'quilby-online-kds')}`);
@@ -119,13 +107,13 @@ test('an online order reaches the kitchen, a seated reservation takes its table,
     special_request: 'Ulang tahun',
   });
   assert.equal(booked.status, 201, JSON.stringify(booked.body));
-  await openMenu(driver, 'ops', 'Reservasi', 'reservations');
+  await openMenuEntry(driver, 'ops', 'Reservasi', 'reservations');
   const reservation = await driver.wait(until.elementLocated(By.css(`[data-testid="reservation-${booked.body.id}"]`)), 20000);
   assert.match(await reservation.getText(), /Meja 3/);
   t.diagnostic(`reservations: ${await screenshot(driver, 'quilby-reservations')}`);
   await clickWhenFree(driver, () => reservation.findElement(By.css('button[title="Dudukkan → meja terisi"]')), 'Dudukkan');
-  await toast(driver, 'Tamu duduk — meja diupdate');
-  await openMenu(driver, 'ops', 'Meja (F&B)', 'tables');
+  await waitForToast(driver, 'Tamu duduk — meja diupdate');
+  await openMenuEntry(driver, 'ops', 'Meja (F&B)', 'tables');
   const card = await driver.wait(until.elementLocated(By.css('[data-testid="table-3"]')), 20000);
   await driver.wait(async () => (await card.getAttribute('data-status')) === 'occupied', 20000, 'table 3 is not shown occupied');
   t.diagnostic(`tables: ${await screenshot(driver, 'quilby-reservation-table')}`);
@@ -137,7 +125,7 @@ test('an online order reaches the kitchen, a seated reservation takes its table,
   ws.addRow([IMPORTED, 25000, 'BAI-1', 'Jajanan', OPENING_STOCK]);
   const file = path.join(fileDir, 'produk-baru.xlsx');
   writeFileSync(file, Buffer.from(await wb.xlsx.writeBuffer()));
-  await openMenu(driver, 'catalog', 'Impor Data', 'importData');
+  await openMenuEntry(driver, 'catalog', 'Impor Data', 'importData');
   await driver.findElement(By.css(`[data-screen="importData"] select option[value="${outletId}"]`)).click();
   await driver.findElement(By.css('[data-screen="importData"] input[type="file"]')).sendKeys(file);
   await driver.wait(until.elementLocated(byText('span', '1 baris terbaca')), 20000);
@@ -148,10 +136,10 @@ test('an online order reaches the kitchen, a seated reservation takes its table,
   await driver.sleep(300);
   t.diagnostic(`import dry run: ${await screenshot(driver, 'quilby-import-dry-run')}`);
   await driver.findElement(byText('button', 'Semua valid — Impor sekarang')).click();
-  await toast(driver, 'Impor selesai — 1 baru, 0 diperbarui');
+  await waitForToast(driver, 'Impor selesai — 1 baru, 0 diperbarui');
   t.diagnostic(`import done: ${await screenshot(driver, 'quilby-import-done')}`);
 
-  await openMenu(driver, 'catalog', 'Stok Produk', 'inventory');
+  await openMenuEntry(driver, 'catalog', 'Stok Produk', 'inventory');
   const search = await driver.findElement(By.css('[data-screen="inventory"] input[placeholder="Cari..."]'));
   await search.sendKeys('Bika');
   await driver.wait(async () => {

@@ -2,13 +2,12 @@
 // ExcelJS reading the same file alone; and 2,000 rows imported through POST /import/products,
 // against the server taking 2,000 plain inserts from a device's push in the same run. Rounds
 // alternate so both sides see the same machine.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
 import { Readable } from 'node:stream';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startServer } from '../lib/server.mjs';
 
 const ROWS = 2_000;
 const ROUNDS = 3;
@@ -22,24 +21,6 @@ const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const HEADERS = ['Nama Produk *', 'Harga Jual *', 'SKU', 'Harga Modal', 'Barcode', 'Kategori', 'Stok Awal'];
 const row = (i, tag) => [`Produk ${tag} ${i}`, String(10_000 + i), `${tag}-${i}`, String(5_000 + i), `899${String(i).padStart(9, '0')}`, `Kategori ${i % 12}`, String(i % 50)];
-
-function startServer() {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'quilby-bench-import-'));
-  const child = spawn(serverBinary, ['--port', '0', '--db', path.join(dir, 'server.db')], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.once('exit', (code) => reject(new Error(`quilby-server exited with ${code}`)));
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /quilby-server listening on (http:\/\/\S+)/.exec(out);
-      if (m) {
-        child.removeAllListeners('exit');
-        child.stdout.resume();
-        resolve({ api: `${m[1]}/api/v1`, stop: () => { child.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); } });
-      }
-    });
-  });
-}
 
 async function pageSide(require) {
   const { createServer } = await import(pathToFileURL(require.resolve('vite')).href);
@@ -105,7 +86,7 @@ async function pageSide(require) {
 }
 
 async function serverSide() {
-  const server = await startServer();
+  const server = await startServer(serverBinary, 'quilby-bench-import-');
   try {
     const demo = JSON.parse(readFileSync(path.join(root, 'server/seed/demo.json'), 'utf8'));
     const owner = demo.users.find((u) => u.key === 'owner');

@@ -28,3 +28,33 @@ export function LabelledInput({
     </label>
   );
 }
+
+/** A form's choice under its label: `options` as [value, text] in their order. */
+export function LabelledSelect({
+  label,
+  value,
+  onChange,
+  options,
+}: {
+  label: string;
+  value: string;
+  onChange(value: string): void;
+  options: readonly (readonly [string, string])[];
+}) {
+  return (
+    <label className="block text-sm">
+      {label}
+      <select
+        className="w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 py-2 text-sm"
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+      >
+        {options.map(([id, text]) => (
+          <option key={id} value={id}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}

@@ -4,7 +4,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import toast from 'react-hot-toast';
 import { errorText } from '../../cloud/api_errors';
 import { formatCurrency } from '../../ui/money_format';
-import { LabelledInput } from '../../ui/labelled_input';
+import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
 import { createManualOrder, pickerProducts } from './online_orders_api';
 import { MoneyLine } from './order_pieces';
@@ -163,27 +163,21 @@ export function ManualOrderForm({
     <TitledDialog id="manual-order" title="Input Pesanan Online Manual" onClose={onClose} size="lg">
       <div className="max-h-[70vh] space-y-4 overflow-y-auto pr-1">
         <div className="grid grid-cols-2 gap-2">
-          <label className="block text-sm">
-            Platform
-            <select className={input} value={form.platform} onChange={(e) => put('platform', e.target.value)}>
-              {PLATFORM_IDS.map((id) => (
-                <option key={id} value={id}>
-                  {platformLook(id).label}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="block text-sm">
-            Tipe Order
-            <select
-              className={input}
-              value={form.orderType}
-              onChange={(e) => put('orderType', e.target.value as ManualForm['orderType'])}
-            >
-              <option value="delivery">🛵 Delivery</option>
-              <option value="pickup">🏪 Pickup</option>
-            </select>
-          </label>
+          <LabelledSelect
+            label="Platform"
+            value={form.platform}
+            onChange={(v) => put('platform', v)}
+            options={PLATFORM_IDS.map((id) => [id, platformLook(id).label] as const)}
+          />
+          <LabelledSelect
+            label="Tipe Order"
+            value={form.orderType}
+            onChange={(v) => put('orderType', v as ManualForm['orderType'])}
+            options={[
+              ['delivery', '🛵 Delivery'],
+              ['pickup', '🏪 Pickup'],
+            ]}
+          />
         </div>
         <Section title="Info Pelanggan">
           <LabelledInput label="Nama" value={form.customerName} onChange={(v) => put('customerName', v)} />

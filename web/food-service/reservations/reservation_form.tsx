@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { errorText } from '../../cloud/api_errors';
-import { LabelledInput } from '../../ui/labelled_input';
+import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
 import { type CustomerSuggestion, type OrderableTable, saveReservation, suggestCustomers } from './reservations_api';
 import {
@@ -16,7 +16,6 @@ import {
 } from './reservation_rules';
 
 const SUGGEST_AFTER_MS = 300;
-const input = 'w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 py-2 text-sm';
 
 export function ReservationFormDialog({
   outletId,
@@ -178,34 +177,24 @@ export function ReservationFormDialog({
             <p className="text-xs text-[var(--text3)]">Meja diblokir {form.blocking || 0}m sebelum</p>
           </div>
         </div>
-        <label className="block text-sm">
-          Meja
-          <select
-            className={input}
-            value={form.tableId}
-            onChange={(e) => {
-              const t = tables.find((x) => x.id === e.target.value);
-              setForm((f) => ({ ...f, tableId: t?.id ?? '', tableNumber: t?.table_number ?? '' }));
-            }}
-          >
-            <option value="">Belum ditentukan</option>
-            {tables.map((t) => (
-              <option key={t.id} value={t.id}>
-                Meja {t.table_number} ({t.capacity ?? 0})
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="block text-sm">
-          Sumber
-          <select className={input} value={form.source} onChange={(e) => put('source', e.target.value)}>
-            {Object.entries(SOURCES).map(([id, label]) => (
-              <option key={id} value={id}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </label>
+        <LabelledSelect
+          label="Meja"
+          value={form.tableId}
+          onChange={(id) => {
+            const t = tables.find((x) => x.id === id);
+            setForm((f) => ({ ...f, tableId: t?.id ?? '', tableNumber: t?.table_number ?? '' }));
+          }}
+          options={[
+            ['', 'Belum ditentukan'],
+            ...tables.map((t) => [t.id, `Meja ${t.table_number} (${t.capacity ?? 0})`] as const),
+          ]}
+        />
+        <LabelledSelect
+          label="Sumber"
+          value={form.source}
+          onChange={(v) => put('source', v)}
+          options={Object.entries(SOURCES)}
+        />
         <LabelledInput
           label="Catatan"
           placeholder="Catatan internal"

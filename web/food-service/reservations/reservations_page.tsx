@@ -37,6 +37,44 @@ const iconButton =
   'rounded-lg border border-[var(--border-default)] p-2 text-[var(--text2)] hover:bg-[var(--surface2)]';
 const rowButton = 'rounded-md px-2 py-1 text-xs font-semibold';
 
+/** The row's buttons for what the reservation offers, in the table's order. */
+function rowActions(r: Reservation, actions: ReservationActions) {
+  const can = offers(r);
+  const all: { show: boolean; title: string; label: string; look: string; run(r: Reservation): void }[] = [
+    {
+      show: can.confirm,
+      title: 'Konfirmasi',
+      label: 'Konfirmasi',
+      look: 'bg-blue-50 text-blue-700',
+      run: actions.confirm,
+    },
+    {
+      show: can.seat,
+      title: 'Dudukkan → meja terisi',
+      label: 'Dudukkan',
+      look: 'bg-green-50 text-green-700',
+      run: actions.seat,
+    },
+    {
+      show: can.complete,
+      title: 'Selesai → meja cleaning',
+      label: 'Selesai',
+      look: 'bg-emerald-50 text-emerald-700',
+      run: actions.complete,
+    },
+    {
+      show: can.remind,
+      title: 'Kirim Reminder WA',
+      label: 'WA',
+      look: 'bg-green-50 text-green-800',
+      run: actions.remind,
+    },
+    { show: can.close, title: 'Tidak Datang', label: 'Tidak Datang', look: 'bg-neutral-100', run: actions.noShow },
+    { show: can.close, title: 'Batalkan', label: 'Batalkan', look: 'bg-red-50 text-red-700', run: actions.cancel },
+  ];
+  return all.filter((a) => a.show);
+}
+
 export function ReservationsPage() {
   const outletId = useAuthStore((s) => s.outletId);
   const [day, setDay] = useState(() => todayUtc());
@@ -239,67 +277,18 @@ export function ReservationsPage() {
                     </td>
                     <td className="px-2 py-2">
                       <div className="flex flex-wrap gap-1">
-                        {can.confirm && (
+                        {rowActions(r, actions).map((a) => (
                           <button
+                            key={a.title}
                             type="button"
-                            title="Konfirmasi"
-                            className={`${rowButton} bg-blue-50 text-blue-700`}
-                            onClick={() => actions.confirm(r)}
+                            title={a.title}
+                            className={`${rowButton} ${a.look}`}
+                            onClick={() => a.run(r)}
                           >
-                            Konfirmasi
+                            {a.label}
                           </button>
-                        )}
-                        {can.seat && (
-                          <button
-                            type="button"
-                            title="Dudukkan → meja terisi"
-                            className={`${rowButton} bg-green-50 text-green-700`}
-                            onClick={() => actions.seat(r)}
-                          >
-                            Dudukkan
-                          </button>
-                        )}
-                        {can.complete && (
-                          <button
-                            type="button"
-                            title="Selesai → meja cleaning"
-                            className={`${rowButton} bg-emerald-50 text-emerald-700`}
-                            onClick={() => actions.complete(r)}
-                          >
-                            Selesai
-                          </button>
-                        )}
-                        {can.remind && (
-                          <button
-                            type="button"
-                            title="Kirim Reminder WA"
-                            className={`${rowButton} bg-green-50 text-green-800`}
-                            onClick={() => actions.remind(r)}
-                          >
-                            WA
-                          </button>
-                        )}
+                        ))}
                         {can.reminded && <span className={`${rowButton} text-green-700`}>✓WA</span>}
-                        {can.close && (
-                          <>
-                            <button
-                              type="button"
-                              title="Tidak Datang"
-                              className={`${rowButton} bg-neutral-100`}
-                              onClick={() => actions.noShow(r)}
-                            >
-                              Tidak Datang
-                            </button>
-                            <button
-                              type="button"
-                              title="Batalkan"
-                              className={`${rowButton} bg-red-50 text-red-700`}
-                              onClick={() => actions.cancel(r)}
-                            >
-                              Batalkan
-                            </button>
-                          </>
-                        )}
                         <button
                           type="button"
                           title="Edit"
