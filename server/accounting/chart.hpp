@@ -34,6 +34,7 @@ inline constexpr std::string_view ACCRUED_EXPENSE = "2150";
 inline constexpr std::string_view UNEARNED_REVENUE = "2200";
 inline constexpr std::string_view SALES = "4100";
 inline constexpr std::string_view COST_OF_GOODS = "5100";
+inline constexpr std::string_view INVENTORY_VARIANCE = "5200";
 inline constexpr std::string_view DEPRECIATION = "6500";
 }  // namespace account
 

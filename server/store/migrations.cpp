@@ -10,6 +10,7 @@
 #include "store/gateway_schema.hpp"
 #include "store/import_schema.hpp"
 #include "store/outlets_schema.hpp"
+#include "store/stock_control_schema.hpp"
 #include "store/supply_schema.hpp"
 #include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
@@ -178,7 +179,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 16> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 17> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -191,9 +192,10 @@ constexpr std::array<Migration, 16> MIGRATIONS{{{1, V1},
                                                 {11, FOOD_SERVICE_SCHEMA},
                                                 {12, SUPPORT_SCHEMA},
                                                 {13, ACCOUNTING_SCHEMA},
-                                                {14, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
-                                                {15, SUPPLIERS_SCHEMA},
-                                                {16, IMPORT_LOOKUPS_SCHEMA}}};
+                                                {14, STOCK_CONTROL_SCHEMA},
+                                                {15, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
+                                                {16, SUPPLIERS_SCHEMA},
+                                                {17, IMPORT_LOOKUPS_SCHEMA}}};
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 import { lazy } from 'react';
 import { Boxes, ClipboardCheck, Package, Tags, Truck, Upload } from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
-import { PlaceholderPage } from '../ui/placeholder_page';
 
 export const catalogue: FeatureDeclaration = {
   name: 'catalogue',
@@ -9,8 +8,12 @@ export const catalogue: FeatureDeclaration = {
     products: { page: lazy(() => import('./products_page').then((m) => ({ default: m.ProductsPage }))) },
     categories: { page: lazy(() => import('./categories_page').then((m) => ({ default: m.CategoriesPage }))) },
     inventory: { page: lazy(() => import('./inventory_page').then((m) => ({ default: m.InventoryPage }))) },
-    stockOpname: { page: PlaceholderPage },
-    stockTransfer: { page: PlaceholderPage },
+    stockOpname: {
+      page: lazy(() => import('./opname/stock_opname_page').then((m) => ({ default: m.StockOpnamePage }))),
+    },
+    stockTransfer: {
+      page: lazy(() => import('./transfers/stock_transfer_page').then((m) => ({ default: m.StockTransferPage }))),
+    },
     importData: { page: lazy(() => import('./import/import_page').then((m) => ({ default: m.ImportDataPage }))) },
   },
   entries: [

@@ -20,6 +20,17 @@ inline std::ostream& operator<<(std::ostream& os, const Side& s) {
     return os << "D" << s.debit << "/C" << s.credit;
 }
 
+// A journal's lines summed per account.
+inline Lines journal_lines(const json& journal) {
+    Lines out;
+    for (const auto& l : journal["lines"]) {
+        auto& side = out[l["account_code"]];
+        side.debit += l["debit"].get<double>();
+        side.credit += l["credit"].get<double>();
+    }
+    return out;
+}
+
 struct SaleLine {
     int variant;  // index into the fixture's variants
     int quantity;
@@ -163,15 +174,7 @@ class Books : public ::testing::Test {
         return nullptr;
     }
 
-    static Lines lines_of(const json& journal) {
-        Lines out;
-        for (const auto& l : journal["lines"]) {
-            auto& side = out[l["account_code"]];
-            side.debit += l["debit"].get<double>();
-            side.credit += l["credit"].get<double>();
-        }
-        return out;
-    }
+    static Lines lines_of(const json& journal) { return journal_lines(journal); }
 
     // The books span a month of the settable clock: sign-ins last that long.
     static ServerConfig month_long_sessions() {
