@@ -1,6 +1,11 @@
 import { Building2, FileText, Layers, PackageCheck, Wrench } from 'lucide-react';
+import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { PlaceholderPage } from '../ui/placeholder_page';
+
+const SuppliesPage = lazy(() => import('./supplies/supplies_page').then((m) => ({ default: m.SuppliesPage })));
+const EquipmentPage = lazy(() => import('./equipment/equipment_page').then((m) => ({ default: m.EquipmentPage })));
+const ExportDataPage = lazy(() => import('./export/export_page').then((m) => ({ default: m.ExportDataPage })));
 
 export const supply: FeatureDeclaration = {
   name: 'supply',
@@ -9,9 +14,9 @@ export const supply: FeatureDeclaration = {
     ingredients: { page: PlaceholderPage },
     recipes: { page: PlaceholderPage, title: 'Resep' },
     purchaseOrders: { page: PlaceholderPage },
-    supplies: { page: PlaceholderPage },
-    equipment: { page: PlaceholderPage },
-    exportData: { page: PlaceholderPage, title: 'Ekspor Data Supply Chain' },
+    supplies: { page: SuppliesPage },
+    equipment: { page: EquipmentPage },
+    exportData: { page: ExportDataPage, title: 'Ekspor Data Supply Chain' },
   },
   entries: [
     { id: 'ingredients', label: 'Bahan Baku', icon: Layers, group: 'catalog', position: 70 },
