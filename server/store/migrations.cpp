@@ -179,7 +179,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 17> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 18> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -195,7 +195,8 @@ constexpr std::array<Migration, 17> MIGRATIONS{{{1, V1},
                                                 {14, STOCK_CONTROL_SCHEMA},
                                                 {15, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
                                                 {16, SUPPLIERS_SCHEMA},
-                                                {17, IMPORT_LOOKUPS_SCHEMA}}};
+                                                {17, IMPORT_LOOKUPS_SCHEMA},
+                                                {19, PURCHASING_SCHEMA}}};
 
 }  // namespace
 
