@@ -3,6 +3,7 @@ import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { PlaceholderPage } from '../ui/placeholder_page';
 
+const SuppliersPage = lazy(() => import('./suppliers/suppliers_page').then((m) => ({ default: m.SuppliersPage })));
 const SuppliesPage = lazy(() => import('./supplies/supplies_page').then((m) => ({ default: m.SuppliesPage })));
 const EquipmentPage = lazy(() => import('./equipment/equipment_page').then((m) => ({ default: m.EquipmentPage })));
 const ExportDataPage = lazy(() => import('./export/export_page').then((m) => ({ default: m.ExportDataPage })));
@@ -10,7 +11,7 @@ const ExportDataPage = lazy(() => import('./export/export_page').then((m) => ({ 
 export const supply: FeatureDeclaration = {
   name: 'supply',
   screens: {
-    suppliers: { page: PlaceholderPage },
+    suppliers: { page: SuppliersPage },
     ingredients: { page: PlaceholderPage },
     recipes: { page: PlaceholderPage, title: 'Resep' },
     purchaseOrders: { page: PlaceholderPage },
