@@ -10,6 +10,7 @@ import {
   type ExcelRecord,
   exportEquipmentXlsx,
 } from '../../shared/excel';
+import { useAuthStore } from '../../cloud/auth_store';
 import { openConfirmModal } from '../../ui/confirm_modal';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
@@ -39,6 +40,9 @@ function NextMaintenance({ date }: { date: string | null | undefined }) {
 }
 
 export function EquipmentPage() {
+  // A list of the outlet in view: another outlet, or all of them, reads it again.
+  const outletId = useAuthStore((s) => s.outletId);
+  const viewAll = useAuthStore((s) => s.viewAllOutlets);
   const [rows, setRows] = useState<EquipmentItem[]>([]);
   const [total, setTotal] = useState(0);
   const [page, setPage] = useState(1);
@@ -66,11 +70,18 @@ export function EquipmentPage() {
     } finally {
       if (asked === generation.current) setLoading(false);
     }
-  }, [page, search, category, condition]);
+  }, [page, search, category, condition, outletId, viewAll]);
 
   useEffect(() => {
     void load();
   }, [load]);
+
+  // The panel belongs to an item of the outlet that was in view.
+  const [shownFor, setShownFor] = useState({ outletId, viewAll });
+  if (shownFor.outletId !== outletId || shownFor.viewAll !== viewAll) {
+    setShownFor({ outletId, viewAll });
+    setChosen(null);
+  }
 
   const filter = (set: (v: string) => void) => (v: string) => {
     set(v);

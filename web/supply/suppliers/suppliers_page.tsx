@@ -36,6 +36,9 @@ function Head({ label, help }: { label: string; help?: string }) {
 }
 
 export function SuppliersPage() {
+  // A list of the outlet in view: another outlet, or all of them, reads it again.
+  const outletId = useAuthStore((s) => s.outletId);
+  const viewAll = useAuthStore((s) => s.viewAllOutlets);
   const user = useAuthStore((s) => s.user);
   const [rows, setRows] = useState<Supplier[]>([]);
   const [total, setTotal] = useState(0);
@@ -60,7 +63,7 @@ export function SuppliersPage() {
     } finally {
       if (asked === generation.current) setLoading(false);
     }
-  }, [page, search]);
+  }, [page, search, outletId, viewAll]);
 
   useEffect(() => {
     void load();

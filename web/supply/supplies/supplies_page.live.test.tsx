@@ -1,8 +1,9 @@
 // The supplies page against its own server: the stock dialog sends the typed number's absolute
-// value for "Tambah" and its negative for "Kurangi", and an edit saved after an adjustment made
-// elsewhere keeps the server's stock.
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+// value for "Tambah" and its negative for "Kurangi", an edit saved after an adjustment made
+// elsewhere keeps the server's stock, and switching the outlet lists the other outlet's items.
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
+import { useAuthStore } from '../../cloud/auth_store';
 import { callsAt, type OutletCalls } from '../../test/outlet_calls';
 import { useOwnServer } from '../../test/own_server';
 import { SuppliesPage } from './supplies_page';
@@ -64,5 +65,15 @@ describe('the supplies page', () => {
     const saved = await owner.call<ServerSupply>(`/supplies/${bag.id}`);
     expect(saved.name).toBe(`${bag.name} Besar`);
     expect(saved.current_stock).toBe(5);
+  });
+
+  it('lists the other outlet’s items once the outlet is switched', async () => {
+    const other = await callsAt(own.server.apiBaseUrl, 'owner', (ids) => ids[1]);
+    const there = await other.call<ServerSupply>('/supplies', 'POST', { name: `Sabun ${Date.now()}` });
+    openPage();
+    await waitFor(() => expect(screen.queryByText('Memuat...')).toBeNull());
+    expect(screen.queryByTestId(`supply-${there.id}`)).toBeNull();
+    act(() => useAuthStore.getState().switchOutlet(other.outletId));
+    expect(await row(there.id)).toBeTruthy();
   });
 });

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, PackageCheck, Pencil, Plus, SlidersHorizontal, Trash2 } from 'lucide-react';
 import { type ExcelRecord, exportSuppliesXlsx, SUPPLY_CATEGORY_LABELS } from '../../shared/excel';
+import { useAuthStore } from '../../cloud/auth_store';
 import { openConfirmModal } from '../../ui/confirm_modal';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
@@ -24,6 +25,9 @@ import type { SupplyItem } from './supply_rules';
 const categoryLabel = (c: string) => SUPPLY_CATEGORY_LABELS[c] ?? c;
 
 export function SuppliesPage() {
+  // A list of the outlet in view: another outlet, or all of them, reads it again.
+  const outletId = useAuthStore((s) => s.outletId);
+  const viewAll = useAuthStore((s) => s.viewAllOutlets);
   const [rows, setRows] = useState<SupplyItem[]>([]);
   const [total, setTotal] = useState(0);
   const [page, setPage] = useState(1);
@@ -48,7 +52,7 @@ export function SuppliesPage() {
     } finally {
       if (asked === generation.current) setLoading(false);
     }
-  }, [page, search, category]);
+  }, [page, search, category, outletId, viewAll]);
 
   useEffect(() => {
     void load();
