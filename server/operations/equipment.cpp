@@ -190,47 +190,29 @@ Outcome confirm_log(Services& s, Exchange& ex, const Principal& p) {
 
 void register_equipment_routes(Api& api) {
     using T = ColumnType;
-    register_resource(
-        api,
-        TableSpec{
-            .path = "/equipment",
-            .table = "equipment",
-            .scope = RecordScope::outlet,
-            .all_outlets_list = true,
-            .columns =
-                {
-                    {.name = "name",
-                     .required = true,
-                     .nullable = false,
-                     .min = 1,
-                     .search = true,
-                     .sortable = true},
-                    {.name = "category", .nullable = false, .fallback = "kitchen", .filter = true},
-                    {.name = "brand", .search = true},
-                    {.name = "model", .search = true},
-                    {.name = "serial_number", .search = true},
-                    {.name = "condition", .nullable = false, .fallback = "good", .filter = true},
-                    {.name = "location", .search = true},
-                    {.name = "purchase_date", .type = T::date},
-                    {.name = "purchase_cost", .type = T::money, .min = 0},
-                    {.name = "useful_life_months", .type = T::integer, .min = 0},
-                    {.name = "salvage_value", .type = T::money, .min = 0},
-                    {.name = "warranty_until", .type = T::date},
-                    {.name = "notes"},
-                    {.name = "is_active",
-                     .type = T::boolean,
-                     .nullable = false,
-                     .fallback = true,
-                     .filter = true},
-                },
-            .derived = {{.name = "next_maintenance",
-                         .type = T::date,
-                         .sql = "SELECT l.next_due FROM equipment_maintenance_logs l "
-                                "WHERE l.equipment_id = equipment.id AND l.next_due IS NOT NULL "
-                                "ORDER BY l.performed_at DESC, l.created_at DESC, l.rowid DESC "
-                                "LIMIT 1"}},
-            .sort = "name ASC",
+    TableSpec spec = outlet_records(
+        "/equipment",
+        {
+            {.name = "category", .nullable = false, .fallback = "kitchen", .filter = true},
+            {.name = "brand", .search = true},
+            {.name = "model", .search = true},
+            {.name = "serial_number", .search = true},
+            {.name = "condition", .nullable = false, .fallback = "good", .filter = true},
+            {.name = "location", .search = true},
+            {.name = "purchase_date", .type = T::date},
+            {.name = "purchase_cost", .type = T::money, .min = 0},
+            {.name = "useful_life_months", .type = T::integer, .min = 0},
+            {.name = "salvage_value", .type = T::money, .min = 0},
+            {.name = "warranty_until", .type = T::date},
+            {.name = "notes"},
         });
+    spec.derived = {{.name = "next_maintenance",
+                     .type = T::date,
+                     .sql = "SELECT l.next_due FROM equipment_maintenance_logs l "
+                            "WHERE l.equipment_id = equipment.id AND l.next_due IS NOT NULL "
+                            "ORDER BY l.performed_at DESC, l.created_at DESC, l.rowid DESC "
+                            "LIMIT 1"}};
+    register_resource(api, std::move(spec));
     api.authed({
         {http::verb::get, "/equipment/:id/maintenance", list_logs},
         {http::verb::post, "/equipment/:id/maintenance", add_log},

@@ -25,60 +25,33 @@ std::expected<void, HttpError> adjust_stock(Db& db, const Principal&, const std:
 
 void register_supply_item_routes(Api& api) {
     using T = ColumnType;
-    register_resource(
-        api,
-        TableSpec{
-            .path = "/supplies",
-            .table = "supplies",
-            .scope = RecordScope::outlet,
-            .all_outlets_list = true,
-            .columns =
-                {
-                    {.name = "name",
-                     .required = true,
-                     .nullable = false,
-                     .min = 1,
-                     .search = true,
-                     .sortable = true},
-                    {.name = "category", .nullable = false, .fallback = "general", .filter = true},
-                    {.name = "unit", .nullable = false, .fallback = "pcs", .min = 1},
-                    {.name = "cost_per_unit",
-                     .type = T::money,
-                     .nullable = false,
-                     .fallback = 0,
-                     .min = 0},
-                    {.name = "current_stock",
-                     .type = T::real,
-                     .nullable = false,
-                     .writable = Writable::initial,
-                     .fallback = 0,
-                     .min = 0},
-                    {.name = "min_stock",
-                     .type = T::real,
-                     .nullable = false,
-                     .fallback = 0,
-                     .min = 0},
-                    {.name = "supplier_id"},
-                    {.name = "location", .search = true},
-                    {.name = "notes"},
-                    {.name = "is_active",
-                     .type = T::boolean,
-                     .nullable = false,
-                     .fallback = true,
-                     .filter = true},
-                },
-            .derived =
-                {
-                    {.name = "supplier_name",
-                     .sql = "SELECT s.name FROM suppliers s WHERE s.id = supplies.supplier_id "
-                            "AND s.org_id = supplies.org_id"},
-                    {.name = "is_low_stock",
-                     .type = T::boolean,
-                     .sql = "supplies.current_stock < supplies.min_stock"},
-                },
-            .sort = "name ASC",
-            .row_actions = {{.name = "adjust", .apply = adjust_stock}},
+    TableSpec spec = outlet_records(
+        "/supplies",
+        {
+            {.name = "category", .nullable = false, .fallback = "general", .filter = true},
+            {.name = "unit", .nullable = false, .fallback = "pcs", .min = 1},
+            {.name = "cost_per_unit", .type = T::money, .nullable = false, .fallback = 0, .min = 0},
+            {.name = "current_stock",
+             .type = T::real,
+             .nullable = false,
+             .writable = Writable::initial,
+             .fallback = 0,
+             .min = 0},
+            {.name = "min_stock", .type = T::real, .nullable = false, .fallback = 0, .min = 0},
+            {.name = "supplier_id"},
+            {.name = "location", .search = true},
+            {.name = "notes"},
         });
+    spec.derived = {
+        {.name = "supplier_name",
+         .sql = "SELECT s.name FROM suppliers s WHERE s.id = supplies.supplier_id "
+                "AND s.org_id = supplies.org_id"},
+        {.name = "is_low_stock",
+         .type = T::boolean,
+         .sql = "supplies.current_stock < supplies.min_stock"},
+    };
+    spec.row_actions = {{.name = "adjust", .apply = adjust_stock}};
+    register_resource(api, std::move(spec));
 }
 
 }  // namespace quilby::server

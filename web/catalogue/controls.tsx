@@ -1,34 +1,10 @@
 // Pieces the catalogue's pages and dialogs share: the search box, the export button, a
 // product's photo, a dialog's footer, filter chips, tabs, buttons and form fields.
 import type { ReactNode } from 'react';
-import { Download, ImageIcon, Search } from 'lucide-react';
+import { Download, ImageIcon } from 'lucide-react';
 import { imageUrl } from '../cloud/api';
 
-export function SearchBox({
-  value,
-  placeholder,
-  onChange,
-  className = '',
-}: {
-  value: string;
-  placeholder: string;
-  onChange: (value: string) => void;
-  className?: string;
-}) {
-  return (
-    <label className={`relative flex items-center ${className}`}>
-      <Search size={16} className="pointer-events-none absolute left-3 text-[var(--text3)]" />
-      <input
-        type="search"
-        value={value}
-        placeholder={placeholder}
-        aria-label={placeholder}
-        onChange={(e) => onChange(e.target.value)}
-        className="h-10 w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] pl-9 pr-3 text-sm"
-      />
-    </label>
-  );
-}
+export { SearchBox } from '../ui/search_box';
 
 /** "Batal" and the dialog's own action: its form's submit unless it has a click of its own. */
 export function DialogFooter({

@@ -1,7 +1,10 @@
-// Pieces the supply-chain pages share: the dark outcome notice at the bottom, the paging line,
-// the search box, the icon buttons of a row, and how a failed write reads.
+// Pieces the supply-chain pages share: the dark outcome notice at the bottom, a paged list and
+// its table body, the paging line, the filters, the row's buttons, the delete confirmation, a
+// dialog's write, and how a failed write reads.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { CircleCheck, Search, TriangleAlert } from 'lucide-react';
+import { openConfirmModal } from '../ui/confirm_modal';
+import { TitledDialog } from '../ui/titled_dialog';
+import { CircleCheck, Download, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
 import { errorText } from '../cloud/api_errors';
 import { formatNumber } from '../ui/money_format';
 
@@ -79,30 +82,6 @@ export function Pager({
   );
 }
 
-export function SearchField({
-  value,
-  placeholder,
-  onChange,
-}: {
-  value: string;
-  placeholder: string;
-  onChange(value: string): void;
-}) {
-  return (
-    <label className="relative flex min-w-56 flex-1 items-center">
-      <Search size={16} className="pointer-events-none absolute left-3 text-[var(--text3)]" />
-      <input
-        type="search"
-        value={value}
-        placeholder={placeholder}
-        aria-label={placeholder}
-        onChange={(e) => onChange(e.target.value)}
-        className="h-10 w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] pl-9 pr-3 text-sm"
-      />
-    </label>
-  );
-}
-
 /** A filter's choice: its first option is "all" (the empty value). */
 export function FilterSelect({
   label,
@@ -168,7 +147,6 @@ export const secondaryButton =
 export const fieldClass =
   'w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 py-2 text-sm';
 
-/** Paged list state: the page's rows, the total and the number of pages at `perPage`. */
 export interface PagedRows<T> {
   rows: T[];
   total: number;
@@ -176,4 +154,201 @@ export interface PagedRows<T> {
 
 export function pagesOf(total: number, perPage: number): number {
   return Math.max(1, Math.ceil(total / perPage));
+}
+
+/** A page of a list as `read` answers it, read again whenever `read` changes; an answer that
+ *  comes after a newer request is dropped, and a failed read keeps what was shown. */
+export function usePagedList<T>(read: () => Promise<PagedRows<T>>) {
+  const [list, setList] = useState<PagedRows<T>>({ rows: [], total: 0 });
+  const [loading, setLoading] = useState(true);
+  const generation = useRef(0);
+  const load = useCallback(async () => {
+    const asked = ++generation.current;
+    setLoading(true);
+    try {
+      const next = await read();
+      if (asked === generation.current) setList(next);
+    } catch {
+      // Failed loads are silent.
+    } finally {
+      if (asked === generation.current) setLoading(false);
+    }
+  }, [read]);
+  useEffect(() => {
+    void load();
+  }, [load]);
+  return { ...list, loading, load };
+}
+
+/** The table's body: "Memuat..." while loading, `empty` without rows, else the rows. */
+export function ListBody({
+  loading,
+  count,
+  columns,
+  empty,
+  children,
+}: {
+  loading: boolean;
+  count: number;
+  columns: number;
+  empty: string;
+  children: ReactNode;
+}) {
+  const line = (text: string) => (
+    <tr>
+      <td colSpan={columns} className="py-10 text-center text-[var(--text2)]">
+        {text}
+      </td>
+    </tr>
+  );
+  return (
+    <tbody className="divide-y divide-[var(--border)]">
+      {loading ? line('Memuat...') : count === 0 ? line(empty) : children}
+    </tbody>
+  );
+}
+
+/** A row's edit and delete buttons; they do not open the row. */
+export function RowEditDelete({ onEdit, onDelete }: { onEdit(): void; onDelete(): void }) {
+  return (
+    <>
+      <IconButton title="Edit" onClick={onEdit}>
+        <Pencil size={14} />
+      </IconButton>
+      <IconButton title="Hapus" tone="danger" onClick={onDelete}>
+        <Trash2 size={14} />
+      </IconButton>
+    </>
+  );
+}
+
+export const confirmDelete = (title: string, message: string) =>
+  openConfirmModal({ title, message, confirmText: 'Hapus', cancelText: 'Batal', tone: 'danger' });
+
+/** A dialog's write: `onDone` hears the success text, or "Error: " and why it failed. */
+export function useWrite(onDone: (text: string) => void) {
+  const [busy, setBusy] = useState(false);
+  const run = async (write: () => Promise<unknown>, success: string) => {
+    setBusy(true);
+    try {
+      await write();
+      onDone(success);
+    } catch (e) {
+      onDone(failureText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, run };
+}
+
+/** What a page does when a dialog's write ends: the notice, and on success `then`. */
+export const afterWrite = (show: (text: string) => void, then: () => void) => (text: string) => {
+  show(text);
+  if (!text.startsWith('Error')) then();
+};
+
+/** The page's export of its rows: the notice while working and when done; a workbook that
+ *  cannot be built says nothing more. */
+export async function exportWithNotice(show: (text: string) => void, write: () => Promise<boolean>) {
+  show('Mengekspor Excel...');
+  try {
+    show((await write()) ? 'Excel berhasil diekspor' : 'Error: Gagal ekspor');
+  } catch {
+    // The "Mengekspor Excel..." notice runs out on its own.
+  }
+}
+
+/** A list page's header buttons: `extra` first, then "Ekspor Excel" (off without rows) and the
+ *  add button. */
+export function ListActions({
+  extra,
+  exportable,
+  onExport,
+  addLabel,
+  onAdd,
+}: {
+  extra?: ReactNode;
+  exportable: boolean;
+  onExport(): void;
+  addLabel: string;
+  onAdd(): void;
+}) {
+  return (
+    <div className="flex gap-2">
+      {extra}
+      <button type="button" className={secondaryButton} disabled={!exportable} onClick={onExport}>
+        <Download size={16} /> Ekspor Excel
+      </button>
+      <button type="button" className={primaryButton} onClick={onAdd}>
+        <Plus size={16} /> {addLabel}
+      </button>
+    </div>
+  );
+}
+
+/** A form in its titled dialog, two columns wide, with "Batal" and its submit button below. */
+export function DialogForm({
+  id,
+  title,
+  subtitle,
+  onClose,
+  onSubmit,
+  submitLabel = 'Simpan',
+  disabled,
+  children,
+}: {
+  id: string;
+  title: string;
+  subtitle?: string;
+  onClose(): void;
+  onSubmit(): unknown;
+  submitLabel?: string;
+  disabled: boolean;
+  children: ReactNode;
+}) {
+  return (
+    <TitledDialog id={id} title={title} subtitle={subtitle} onClose={onClose} size="lg">
+      <form
+        className="grid grid-cols-2 gap-3"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void onSubmit();
+        }}
+      >
+        {children}
+        <div className="col-span-2 flex justify-end gap-2 pt-2">
+          <button type="button" className={secondaryButton} onClick={onClose}>
+            Batal
+          </button>
+          <button type="submit" className={primaryButton} disabled={disabled}>
+            {submitLabel}
+          </button>
+        </div>
+      </form>
+    </TitledDialog>
+  );
+}
+
+export function NotesField({
+  value,
+  onChange,
+  placeholder,
+}: {
+  value: string;
+  onChange(value: string): void;
+  placeholder?: string;
+}) {
+  return (
+    <label className="col-span-2 block text-sm">
+      Catatan
+      <textarea
+        className={fieldClass}
+        rows={2}
+        placeholder={placeholder}
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+      />
+    </label>
+  );
 }

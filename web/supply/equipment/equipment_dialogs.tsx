@@ -5,7 +5,7 @@ import { EQUIPMENT_CATEGORY_LABELS, EQUIPMENT_CONDITION_LABELS, MAINTENANCE_TYPE
 import { HelpPopover } from '../../ui/help_popover';
 import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { failureText, fieldClass, primaryButton, secondaryButton } from '../supply_kit';
+import { DialogForm, fieldClass, NotesField, primaryButton, secondaryButton, useWrite } from '../supply_kit';
 import { addLog, confirmLog, listPeople, saveEquipment } from './equipment_api';
 import {
   canConfirm,
@@ -26,34 +26,6 @@ import {
 
 const options = (labels: Readonly<Record<string, string>>) => Object.entries(labels);
 
-function Actions({ onCancel, disabled }: { onCancel(): void; disabled: boolean }) {
-  return (
-    <div className="col-span-2 flex justify-end gap-2 pt-2">
-      <button type="button" className={secondaryButton} onClick={onCancel}>
-        Batal
-      </button>
-      <button type="submit" className={primaryButton} disabled={disabled}>
-        Simpan
-      </button>
-    </div>
-  );
-}
-
-function Notes({ value, onChange, placeholder }: { value: string; onChange(v: string): void; placeholder?: string }) {
-  return (
-    <label className="col-span-2 block text-sm">
-      Catatan
-      <textarea
-        className={fieldClass}
-        rows={2}
-        placeholder={placeholder}
-        value={value}
-        onChange={(e) => onChange(e.target.value)}
-      />
-    </label>
-  );
-}
-
 export function EquipmentFormDialog({
   item,
   onClose,
@@ -64,94 +36,67 @@ export function EquipmentFormDialog({
   onDone(text: string): void;
 }) {
   const [form, setForm] = useState<EquipmentForm>(() => (item ? equipmentFormOf(item) : NEW_EQUIPMENT));
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, run } = useWrite(onDone);
   const set = (key: keyof EquipmentForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
-  const submit = async () => {
-    setSaving(true);
-    try {
-      await saveEquipment(item?.id ?? null, equipmentBody(form));
-      onDone(item ? 'Diperbarui' : 'Ditambahkan');
-    } catch (e) {
-      onDone(failureText(e));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () =>
+    run(() => saveEquipment(item?.id ?? null, equipmentBody(form)), item ? 'Diperbarui' : 'Ditambahkan');
   return (
-    <TitledDialog id="equipment-form" title={`${item ? 'Edit' : 'Tambah'} Peralatan`} onClose={onClose} size="lg">
-      <form
-        className="grid grid-cols-2 gap-3"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void submit();
-        }}
-      >
-        <div className="col-span-2">
-          <LabelledInput label="Nama *" value={form.name} onChange={set('name')} />
-        </div>
-        <LabelledSelect
-          label="Kategori"
-          value={form.category}
-          onChange={set('category')}
-          options={options(EQUIPMENT_CATEGORY_LABELS)}
-        />
-        <LabelledSelect
-          label="Kondisi"
-          value={form.condition}
-          onChange={set('condition')}
-          options={options(EQUIPMENT_CONDITION_LABELS)}
-        />
-        <LabelledInput label="Merek" value={form.brand} onChange={set('brand')} />
-        <LabelledInput label="Model" value={form.model} onChange={set('model')} />
-        <LabelledInput label="Serial Number" value={form.serial_number} onChange={set('serial_number')} />
-        <LabelledInput label="Lokasi" value={form.location} onChange={set('location')} />
-        <LabelledInput label="Tanggal Beli" type="date" value={form.purchase_date} onChange={set('purchase_date')} />
+    <DialogForm
+      id="equipment-form"
+      title={`${item ? 'Edit' : 'Tambah'} Peralatan`}
+      onClose={onClose}
+      onSubmit={submit}
+      disabled={saving || form.name.trim() === ''}
+    >
+      <div className="col-span-2">
+        <LabelledInput label="Nama *" value={form.name} onChange={set('name')} />
+      </div>
+      <LabelledSelect
+        label="Kategori"
+        value={form.category}
+        onChange={set('category')}
+        options={options(EQUIPMENT_CATEGORY_LABELS)}
+      />
+      <LabelledSelect
+        label="Kondisi"
+        value={form.condition}
+        onChange={set('condition')}
+        options={options(EQUIPMENT_CONDITION_LABELS)}
+      />
+      <LabelledInput label="Merek" value={form.brand} onChange={set('brand')} />
+      <LabelledInput label="Model" value={form.model} onChange={set('model')} />
+      <LabelledInput label="Serial Number" value={form.serial_number} onChange={set('serial_number')} />
+      <LabelledInput label="Lokasi" value={form.location} onChange={set('location')} />
+      <LabelledInput label="Tanggal Beli" type="date" value={form.purchase_date} onChange={set('purchase_date')} />
+      <LabelledInput label="Harga Beli (Rp)" type="number" value={form.purchase_cost} onChange={set('purchase_cost')} />
+      <div>
+        <span className="flex items-center gap-1 text-sm">
+          <HelpPopover title="Umur Ekonomis">
+            <p>Perkiraan lama peralatan dipakai, dalam bulan penuh:</p>
+            <ul className="mt-1 list-disc pl-4">
+              <li>Elektronik dan komputer: 48 bulan</li>
+              <li>Mesin, peralatan dapur dan produksi, furnitur, kendaraan: 48–96 bulan</li>
+              <li>Bangunan: 240 bulan</li>
+              <li>Kelompok pajak 1 dan 2: 4 dan 8 tahun</li>
+            </ul>
+            <p className="mt-1">
+              Contoh: kompor Rp 6.000.000 selama 60 bulan tanpa nilai sisa menyusut Rp 100.000 per bulan. Penyusutan
+              dibukukan setiap bulan.
+            </p>
+          </HelpPopover>
+        </span>
         <LabelledInput
-          label="Harga Beli (Rp)"
+          label="Umur Ekonomis (bln)"
           type="number"
-          value={form.purchase_cost}
-          onChange={set('purchase_cost')}
+          placeholder="mis. 60"
+          value={form.useful_life_months}
+          onChange={set('useful_life_months')}
         />
-        <div>
-          <span className="flex items-center gap-1 text-sm">
-            <HelpPopover title="Umur Ekonomis">
-              <p>Perkiraan lama peralatan dipakai, dalam bulan penuh:</p>
-              <ul className="mt-1 list-disc pl-4">
-                <li>Elektronik dan komputer: 48 bulan</li>
-                <li>Mesin, peralatan dapur dan produksi, furnitur, kendaraan: 48–96 bulan</li>
-                <li>Bangunan: 240 bulan</li>
-                <li>Kelompok pajak 1 dan 2: 4 dan 8 tahun</li>
-              </ul>
-              <p className="mt-1">
-                Contoh: kompor Rp 6.000.000 selama 60 bulan tanpa nilai sisa menyusut Rp 100.000 per bulan. Penyusutan
-                dibukukan setiap bulan.
-              </p>
-            </HelpPopover>
-          </span>
-          <LabelledInput
-            label="Umur Ekonomis (bln)"
-            type="number"
-            placeholder="mis. 60"
-            value={form.useful_life_months}
-            onChange={set('useful_life_months')}
-          />
-        </div>
-        <LabelledInput
-          label="Nilai Sisa (Rp)"
-          type="number"
-          value={form.salvage_value}
-          onChange={set('salvage_value')}
-        />
-        <LabelledInput
-          label="Garansi Sampai"
-          type="date"
-          value={form.warranty_until}
-          onChange={set('warranty_until')}
-        />
-        <Notes value={form.notes} onChange={set('notes')} />
-        <Actions onCancel={onClose} disabled={saving || form.name.trim() === ''} />
-      </form>
-    </TitledDialog>
+      </div>
+      <LabelledInput label="Nilai Sisa (Rp)" type="number" value={form.salvage_value} onChange={set('salvage_value')} />
+      <LabelledInput label="Garansi Sampai" type="date" value={form.warranty_until} onChange={set('warranty_until')} />
+      <NotesField value={form.notes} onChange={set('notes')} />
+    </DialogForm>
   );
 }
 
@@ -165,60 +110,43 @@ export function LogFormDialog({
   onDone(text: string): void;
 }) {
   const [form, setForm] = useState<LogForm>(() => newLogForm());
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, run } = useWrite(onDone);
   const set = (key: keyof LogForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
-  const submit = async () => {
-    setSaving(true);
-    try {
+  const submit = () =>
+    run(async () => {
       await addLog(item.id, logBody(form));
       setForm(newLogForm());
-      onDone('Log perawatan ditambahkan');
-    } catch (e) {
-      onDone(failureText(e));
-    } finally {
-      setSaving(false);
-    }
-  };
+    }, 'Log perawatan ditambahkan');
   return (
-    <TitledDialog id="log-form" title="Tambah Log Perawatan" subtitle={item.name} onClose={onClose} size="lg">
-      <form
-        className="grid grid-cols-2 gap-3"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void submit();
-        }}
-      >
-        <LabelledSelect
-          label="Tipe Perawatan"
-          value={form.maintenance_type}
-          onChange={set('maintenance_type')}
-          options={options(MAINTENANCE_TYPE_LABELS)}
-        />
-        <LabelledInput
-          label="Tanggal Pelaksanaan"
-          type="date"
-          value={form.performed_at}
-          onChange={set('performed_at')}
-        />
-        <div className="col-span-2">
-          <LabelledInput label="Deskripsi *" value={form.description} onChange={set('description')} />
-        </div>
-        <LabelledInput
-          label="Dilakukan Oleh *"
-          placeholder="Nama teknisi"
-          value={form.performed_by}
-          onChange={set('performed_by')}
-        />
-        <LabelledInput label="No. HP Pelaksana" value={form.performer_phone} onChange={set('performer_phone')} />
-        <LabelledInput label="Biaya (Rp)" type="number" value={form.cost} onChange={set('cost')} />
-        <LabelledInput label="Jadwal Berikutnya" type="date" value={form.next_due} onChange={set('next_due')} />
-        <Notes value={form.notes} onChange={set('notes')} placeholder="Info tambahan..." />
-        <Actions
-          onCancel={onClose}
-          disabled={saving || form.description.trim() === '' || form.performed_by.trim() === ''}
-        />
-      </form>
-    </TitledDialog>
+    <DialogForm
+      id="log-form"
+      title="Tambah Log Perawatan"
+      subtitle={item.name}
+      onClose={onClose}
+      onSubmit={submit}
+      disabled={saving || form.description.trim() === '' || form.performed_by.trim() === ''}
+    >
+      <LabelledSelect
+        label="Tipe Perawatan"
+        value={form.maintenance_type}
+        onChange={set('maintenance_type')}
+        options={options(MAINTENANCE_TYPE_LABELS)}
+      />
+      <LabelledInput label="Tanggal Pelaksanaan" type="date" value={form.performed_at} onChange={set('performed_at')} />
+      <div className="col-span-2">
+        <LabelledInput label="Deskripsi *" value={form.description} onChange={set('description')} />
+      </div>
+      <LabelledInput
+        label="Dilakukan Oleh *"
+        placeholder="Nama teknisi"
+        value={form.performed_by}
+        onChange={set('performed_by')}
+      />
+      <LabelledInput label="No. HP Pelaksana" value={form.performer_phone} onChange={set('performer_phone')} />
+      <LabelledInput label="Biaya (Rp)" type="number" value={form.cost} onChange={set('cost')} />
+      <LabelledInput label="Jadwal Berikutnya" type="date" value={form.next_due} onChange={set('next_due')} />
+      <NotesField value={form.notes} onChange={set('notes')} placeholder="Info tambahan..." />
+    </DialogForm>
   );
 }
 
@@ -236,7 +164,7 @@ export function ConfirmLogDialog({
   const [people, setPeople] = useState<Person[]>([]);
   const [userId, setUserId] = useState('');
   const [pin, setPin] = useState('');
-  const [sending, setSending] = useState(false);
+  const { busy: sending, run } = useWrite(onDone);
   useEffect(() => {
     let live = true;
     void listPeople().then((list) => live && setPeople(list));
@@ -245,17 +173,8 @@ export function ConfirmLogDialog({
     };
   }, []);
   const ready = canConfirm(userId, pin, sending);
-  const submit = async () => {
-    if (!ready) return;
-    setSending(true);
-    try {
-      await confirmLog(item.id, log.id, pin, userId);
-      onDone('Perawatan dikonfirmasi oleh supervisor');
-    } catch (e) {
-      onDone(failureText(e));
-    } finally {
-      setSending(false);
-    }
+  const submit = () => {
+    if (ready) void run(() => confirmLog(item.id, log.id, pin, userId), 'Perawatan dikonfirmasi oleh supervisor');
   };
   const facts: [string, string][] = [
     ['Peralatan', item.name],
@@ -301,7 +220,7 @@ export function ConfirmLogDialog({
           value={pin}
           onChange={(e) => setPin(pinDigits(e.target.value))}
           onKeyDown={(e) => {
-            if (e.key === 'Enter') void submit();
+            if (e.key === 'Enter') submit();
           }}
         />
         <span className="text-xs text-[var(--text3)]">Masukkan PIN karyawan yang dipilih untuk konfirmasi</span>
@@ -310,7 +229,7 @@ export function ConfirmLogDialog({
         <button type="button" className={secondaryButton} onClick={onClose}>
           Batal
         </button>
-        <button type="button" className={primaryButton} disabled={!ready} onClick={() => void submit()}>
+        <button type="button" className={primaryButton} disabled={!ready} onClick={submit}>
           Konfirmasi
         </button>
       </div>

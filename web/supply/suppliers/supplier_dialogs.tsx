@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useAuthStore } from '../../cloud/auth_store';
 import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { failureText, fieldClass, primaryButton, secondaryButton } from '../supply_kit';
+import { DialogForm, failureText, NotesField, primaryButton, secondaryButton, useWrite } from '../supply_kit';
 import {
   chosenInOrder,
   COPY_ENTITIES,
@@ -27,67 +27,49 @@ export function SupplierFormDialog({
   onDone(text: string): void;
 }) {
   const [form, setForm] = useState<SupplierForm>(() => (supplier ? supplierFormOf(supplier) : NEW_SUPPLIER));
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, run } = useWrite(onDone);
   const set = (key: keyof SupplierForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
   const field = (label: string, key: keyof SupplierForm, wide = false) => (
     <div className={wide ? 'col-span-2' : ''}>
       <LabelledInput label={label} value={String(form[key])} onChange={set(key)} />
     </div>
   );
-  const submit = async () => {
-    setSaving(true);
-    try {
-      await saveSupplier(supplier?.id ?? null, { ...form, name: form.name.trim() });
-      onDone(supplier ? 'Supplier diperbarui' : 'Supplier ditambahkan');
-    } catch (e) {
-      onDone(failureText(e));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () =>
+    run(
+      () => saveSupplier(supplier?.id ?? null, { ...form, name: form.name.trim() }),
+      supplier ? 'Supplier diperbarui' : 'Supplier ditambahkan',
+    );
   return (
-    <TitledDialog id="supplier-form" title={supplier ? 'Edit Supplier' : 'Tambah Supplier'} onClose={onClose} size="lg">
-      <form
-        className="grid grid-cols-2 gap-3"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void submit();
-        }}
-      >
-        {field('Nama Supplier *', 'name', true)}
-        {field('Kontak Person', 'contact_person')}
-        {field('Telepon', 'phone')}
-        {field('Email', 'email')}
-        <LabelledSelect
-          label="Termin Bayar"
-          value={form.payment_terms}
-          onChange={set('payment_terms')}
-          options={PAYMENT_TERMS}
-        />
-        {field('Alamat', 'address', true)}
-        {field('Kota', 'city')}
-        {field('Provinsi', 'province')}
-        <fieldset className="col-span-2 grid grid-cols-3 gap-3 rounded-lg border border-[var(--border)] p-3">
-          <legend className="px-1 text-sm font-semibold">Informasi Bank</legend>
-          {field('Nama Bank', 'bank_name')}
-          {field('No. Rekening', 'bank_account')}
-          {field('Atas Nama', 'bank_holder')}
-        </fieldset>
-        {field('NPWP', 'tax_id')}
-        <label className="col-span-2 block text-sm">
-          Catatan
-          <textarea className={fieldClass} rows={2} value={form.notes} onChange={(e) => set('notes')(e.target.value)} />
-        </label>
-        <div className="col-span-2 flex justify-end gap-2 pt-2">
-          <button type="button" className={secondaryButton} onClick={onClose}>
-            Batal
-          </button>
-          <button type="submit" className={primaryButton} disabled={saving || form.name.trim() === ''}>
-            {supplier ? 'Simpan' : 'Tambah'}
-          </button>
-        </div>
-      </form>
-    </TitledDialog>
+    <DialogForm
+      id="supplier-form"
+      title={supplier ? 'Edit Supplier' : 'Tambah Supplier'}
+      onClose={onClose}
+      onSubmit={submit}
+      submitLabel={supplier ? 'Simpan' : 'Tambah'}
+      disabled={saving || form.name.trim() === ''}
+    >
+      {field('Nama Supplier *', 'name', true)}
+      {field('Kontak Person', 'contact_person')}
+      {field('Telepon', 'phone')}
+      {field('Email', 'email')}
+      <LabelledSelect
+        label="Termin Bayar"
+        value={form.payment_terms}
+        onChange={set('payment_terms')}
+        options={PAYMENT_TERMS}
+      />
+      {field('Alamat', 'address', true)}
+      {field('Kota', 'city')}
+      {field('Provinsi', 'province')}
+      <fieldset className="col-span-2 grid grid-cols-3 gap-3 rounded-lg border border-[var(--border)] p-3">
+        <legend className="px-1 text-sm font-semibold">Informasi Bank</legend>
+        {field('Nama Bank', 'bank_name')}
+        {field('No. Rekening', 'bank_account')}
+        {field('Atas Nama', 'bank_holder')}
+      </fieldset>
+      {field('NPWP', 'tax_id')}
+      <NotesField value={form.notes} onChange={set('notes')} />
+    </DialogForm>
   );
 }
 

@@ -1,22 +1,26 @@
 // The screen "supplies": the outlet's operational consumables with their stock, minimum, price
 // and supplier; the form, the signed stock adjustment and the delete confirmation.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { Download, PackageCheck, Pencil, Plus, SlidersHorizontal, Trash2 } from 'lucide-react';
+import { useCallback, useState } from 'react';
+import { PackageCheck, SlidersHorizontal } from 'lucide-react';
 import { type ExcelRecord, exportSuppliesXlsx, SUPPLY_CATEGORY_LABELS } from '../../shared/excel';
 import { useAuthStore } from '../../cloud/auth_store';
-import { openConfirmModal } from '../../ui/confirm_modal';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
+import { SearchBox } from '../../ui/search_box';
 import {
+  afterWrite,
+  confirmDelete,
+  exportWithNotice,
   FilterSelect,
+  ListActions,
   IconButton,
+  ListBody,
   Pager,
   pagesOf,
-  primaryButton,
+  RowEditDelete,
   rupiah,
-  SearchField,
-  secondaryButton,
   useOutcomeNotice,
+  usePagedList,
 } from '../supply_kit';
 import { deleteSupply, listSupplies, SUPPLIES_PER_PAGE } from './supplies_api';
 import { StockDialog, SupplyFormDialog } from './supply_dialogs';
@@ -28,45 +32,17 @@ export function SuppliesPage() {
   // A list of the outlet in view: another outlet, or all of them, reads it again.
   const outletId = useAuthStore((s) => s.outletId);
   const viewAll = useAuthStore((s) => s.viewAllOutlets);
-  const [rows, setRows] = useState<SupplyItem[]>([]);
-  const [total, setTotal] = useState(0);
   const [page, setPage] = useState(1);
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState('');
-  const [loading, setLoading] = useState(true);
   const [editing, setEditing] = useState<SupplyItem | 'new' | null>(null);
   const [adjusting, setAdjusting] = useState<SupplyItem | null>(null);
   const { notice, show } = useOutcomeNotice(3000);
-  const generation = useRef(0);
-
-  const load = useCallback(async () => {
-    const asked = ++generation.current;
-    setLoading(true);
-    try {
-      const list = await listSupplies(page, search, category);
-      if (asked !== generation.current) return;
-      setRows(list.rows);
-      setTotal(list.total);
-    } catch {
-      // A failed load keeps what the page showed.
-    } finally {
-      if (asked === generation.current) setLoading(false);
-    }
-  }, [page, search, category, outletId, viewAll]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const read = useCallback(() => listSupplies(page, search, category), [page, search, category, outletId, viewAll]);
+  const { rows, total, loading, load } = usePagedList(read);
 
   const remove = async (item: SupplyItem) => {
-    const ok = await openConfirmModal({
-      title: 'Hapus?',
-      message: 'Tidak bisa dikembalikan',
-      confirmText: 'Hapus',
-      cancelText: 'Batal',
-      tone: 'danger',
-    });
-    if (!ok) return;
+    if (!(await confirmDelete('Hapus?', 'Tidak bisa dikembalikan'))) return;
     try {
       await deleteSupply(item.id);
     } catch {
@@ -74,19 +50,6 @@ export function SuppliesPage() {
     }
     show('Dihapus');
     void load();
-  };
-
-  const exportRows = async () => {
-    show('Mengekspor Excel...');
-    try {
-      show(
-        (await exportSuppliesXlsx(rows as unknown as ExcelRecord[]))
-          ? 'Excel berhasil diekspor'
-          : 'Error: Gagal ekspor',
-      );
-    } catch {
-      // The workbook could not be built; the notice runs out on its own.
-    }
   };
 
   const pages = pagesOf(total, SUPPLIES_PER_PAGE);
@@ -97,18 +60,17 @@ export function SuppliesPage() {
         title="Supplies"
         subtitle={`${total} item terdaftar`}
         actions={
-          <div className="flex gap-2">
-            <button type="button" className={secondaryButton} disabled={rows.length === 0} onClick={exportRows}>
-              <Download size={16} /> Ekspor Excel
-            </button>
-            <button type="button" className={primaryButton} onClick={() => setEditing('new')}>
-              <Plus size={16} /> Tambah
-            </button>
-          </div>
+          <ListActions
+            exportable={rows.length > 0}
+            onExport={() => void exportWithNotice(show, () => exportSuppliesXlsx(rows as unknown as ExcelRecord[]))}
+            addLabel="Tambah"
+            onAdd={() => setEditing('new')}
+          />
         }
       />
       <div className="flex flex-wrap gap-2 px-6 pt-4">
-        <SearchField
+        <SearchBox
+          className="min-w-56 flex-1"
           value={search}
           placeholder="Cari..."
           onChange={(v) => {
@@ -162,58 +124,35 @@ export function SuppliesPage() {
                 <th />
               </tr>
             </thead>
-            <tbody className="divide-y divide-[var(--border)]">
-              {loading ? (
-                <tr>
-                  <td colSpan={7} className="py-10 text-center text-[var(--text2)]">
-                    Memuat...
+            <ListBody loading={loading} count={rows.length} columns={7} empty="Belum ada data">
+              {rows.map((item) => (
+                <tr key={item.id} data-testid={`supply-${item.id}`} className="[&>td]:px-4 [&>td]:py-2.5">
+                  <td>
+                    <span className="inline-flex items-center gap-2 font-medium">
+                      {item.is_low_stock && (
+                        <span className="h-2 w-2 rounded-full bg-red-500" data-testid="low-stock" title="Stok rendah" />
+                      )}
+                      {item.name}
+                    </span>
+                  </td>
+                  <td>{categoryLabel(item.category)}</td>
+                  <td>{item.supplier_name || '-'}</td>
+                  <td>
+                    {rupiah(item.cost_per_unit)}/{item.unit}
+                  </td>
+                  <td data-testid="stock">
+                    {item.current_stock} {item.unit}
+                  </td>
+                  <td>{item.min_stock}</td>
+                  <td className="whitespace-nowrap text-right">
+                    <IconButton title="Sesuaikan Stok" onClick={() => setAdjusting(item)}>
+                      <SlidersHorizontal size={14} />
+                    </IconButton>
+                    <RowEditDelete onEdit={() => setEditing(item)} onDelete={() => void remove(item)} />
                   </td>
                 </tr>
-              ) : rows.length === 0 ? (
-                <tr>
-                  <td colSpan={7} className="py-10 text-center text-[var(--text2)]">
-                    Belum ada data
-                  </td>
-                </tr>
-              ) : (
-                rows.map((item) => (
-                  <tr key={item.id} data-testid={`supply-${item.id}`} className="[&>td]:px-4 [&>td]:py-2.5">
-                    <td>
-                      <span className="inline-flex items-center gap-2 font-medium">
-                        {item.is_low_stock && (
-                          <span
-                            className="h-2 w-2 rounded-full bg-red-500"
-                            data-testid="low-stock"
-                            title="Stok rendah"
-                          />
-                        )}
-                        {item.name}
-                      </span>
-                    </td>
-                    <td>{categoryLabel(item.category)}</td>
-                    <td>{item.supplier_name || '-'}</td>
-                    <td>
-                      {rupiah(item.cost_per_unit)}/{item.unit}
-                    </td>
-                    <td data-testid="stock">
-                      {item.current_stock} {item.unit}
-                    </td>
-                    <td>{item.min_stock}</td>
-                    <td className="whitespace-nowrap text-right">
-                      <IconButton title="Sesuaikan Stok" onClick={() => setAdjusting(item)}>
-                        <SlidersHorizontal size={14} />
-                      </IconButton>
-                      <IconButton title="Edit" onClick={() => setEditing(item)}>
-                        <Pencil size={14} />
-                      </IconButton>
-                      <IconButton title="Hapus" tone="danger" onClick={() => void remove(item)}>
-                        <Trash2 size={14} />
-                      </IconButton>
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
+              ))}
+            </ListBody>
           </table>
           <Pager page={page} pages={pages} onPage={setPage} />
         </div>
@@ -222,24 +161,20 @@ export function SuppliesPage() {
         <SupplyFormDialog
           item={editing === 'new' ? null : editing}
           onClose={() => setEditing(null)}
-          onDone={(text) => {
-            show(text);
-            if (text.startsWith('Error')) return;
+          onDone={afterWrite(show, () => {
             setEditing(null);
             void load();
-          }}
+          })}
         />
       )}
       {adjusting && (
         <StockDialog
           item={adjusting}
           onClose={() => setAdjusting(null)}
-          onDone={(text) => {
-            show(text);
-            if (text.startsWith('Error')) return;
+          onDone={afterWrite(show, () => {
             setAdjusting(null);
             void load();
-          }}
+          })}
         />
       )}
       {notice}

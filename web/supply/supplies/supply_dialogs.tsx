@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { SUPPLY_CATEGORY_LABELS } from '../../shared/excel';
 import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { failureText, fieldClass, primaryButton, secondaryButton } from '../supply_kit';
+import { DialogForm, fieldClass, NotesField, useWrite } from '../supply_kit';
 import { adjustSupply, saveSupply, type SupplierName, supplierNames } from './supplies_api';
 import {
   formOf,
@@ -29,7 +29,7 @@ export function SupplyFormDialog({
 }) {
   const [form, setForm] = useState<SupplyForm>(() => (item ? formOf(item) : NEW_SUPPLY));
   const [suppliers, setSuppliers] = useState<SupplierName[]>([]);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, run } = useWrite(onDone);
   const set =
     <K extends keyof SupplyForm>(key: K) =>
     (value: SupplyForm[K]) =>
@@ -43,83 +43,60 @@ export function SupplyFormDialog({
     };
   }, []);
 
-  const submit = async () => {
-    setSaving(true);
-    try {
-      await saveSupply(item?.id ?? null, supplyBody(form));
-      onDone(item ? 'Diperbarui' : 'Ditambahkan');
-    } catch (e) {
-      onDone(failureText(e));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => run(() => saveSupply(item?.id ?? null, supplyBody(form)), item ? 'Diperbarui' : 'Ditambahkan');
 
   return (
-    <TitledDialog id="supply-form" title={`${item ? 'Edit' : 'Tambah'} Perlengkapan`} onClose={onClose} size="lg">
-      <form
-        className="grid grid-cols-2 gap-3"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void submit();
-        }}
-      >
-        <div className="col-span-2">
-          <LabelledInput label="Nama *" value={form.name} onChange={set('name')} />
-        </div>
-        <LabelledSelect label="Kategori" value={form.category} onChange={set('category')} options={CATEGORY_OPTIONS} />
-        <div>
-          <LabelledSelect label="Satuan" value={form.unit} onChange={set('unit')} options={UNIT_OPTIONS} />
-          {form.unit === 'custom' && (
-            <input
-              aria-label="Satuan custom"
-              className={`${fieldClass} mt-1`}
-              placeholder="Ketik satuan custom..."
-              value={form.customUnit}
-              onChange={(e) => set('customUnit')(e.target.value)}
-            />
-          )}
-        </div>
-        <LabelledInput label="Harga/Unit" type="number" value={form.cost_per_unit} onChange={set('cost_per_unit')} />
-        <label className="block text-sm">
-          Stok Awal
+    <DialogForm
+      id="supply-form"
+      title={`${item ? 'Edit' : 'Tambah'} Perlengkapan`}
+      onClose={onClose}
+      onSubmit={submit}
+      disabled={saving || form.name.trim() === ''}
+    >
+      <div className="col-span-2">
+        <LabelledInput label="Nama *" value={form.name} onChange={set('name')} />
+      </div>
+      <LabelledSelect label="Kategori" value={form.category} onChange={set('category')} options={CATEGORY_OPTIONS} />
+      <div>
+        <LabelledSelect label="Satuan" value={form.unit} onChange={set('unit')} options={UNIT_OPTIONS} />
+        {form.unit === 'custom' && (
           <input
-            type="number"
-            className={`${fieldClass} disabled:opacity-60`}
-            disabled={item !== null}
-            value={form.current_stock}
-            onChange={(e) => set('current_stock')(e.target.value)}
+            aria-label="Satuan custom"
+            className={`${fieldClass} mt-1`}
+            placeholder="Ketik satuan custom..."
+            value={form.customUnit}
+            onChange={(e) => set('customUnit')(e.target.value)}
           />
-        </label>
-        <LabelledInput label="Stok Min" type="number" value={form.min_stock} onChange={set('min_stock')} />
-        <LabelledSelect
-          label="Supplier"
-          value={form.supplier_id}
-          onChange={set('supplier_id')}
-          options={[['', '—'], ...suppliers.map((s) => [s.id, s.name] as const)]}
+        )}
+      </div>
+      <LabelledInput label="Harga/Unit" type="number" value={form.cost_per_unit} onChange={set('cost_per_unit')} />
+      <label className="block text-sm">
+        Stok Awal
+        <input
+          type="number"
+          className={`${fieldClass} disabled:opacity-60`}
+          disabled={item !== null}
+          value={form.current_stock}
+          onChange={(e) => set('current_stock')(e.target.value)}
         />
-        <div className="col-span-2">
-          <LabelledInput
-            label="Lokasi Penyimpanan"
-            placeholder="Gudang, Rak A, Dapur..."
-            value={form.location}
-            onChange={set('location')}
-          />
-        </div>
-        <label className="col-span-2 block text-sm">
-          Catatan
-          <textarea className={fieldClass} rows={2} value={form.notes} onChange={(e) => set('notes')(e.target.value)} />
-        </label>
-        <div className="col-span-2 flex justify-end gap-2 pt-2">
-          <button type="button" className={secondaryButton} onClick={onClose}>
-            Batal
-          </button>
-          <button type="submit" className={primaryButton} disabled={saving || form.name.trim() === ''}>
-            Simpan
-          </button>
-        </div>
-      </form>
-    </TitledDialog>
+      </label>
+      <LabelledInput label="Stok Min" type="number" value={form.min_stock} onChange={set('min_stock')} />
+      <LabelledSelect
+        label="Supplier"
+        value={form.supplier_id}
+        onChange={set('supplier_id')}
+        options={[['', '—'], ...suppliers.map((s) => [s.id, s.name] as const)]}
+      />
+      <div className="col-span-2">
+        <LabelledInput
+          label="Lokasi Penyimpanan"
+          placeholder="Gudang, Rak A, Dapur..."
+          value={form.location}
+          onChange={set('location')}
+        />
+      </div>
+      <NotesField value={form.notes} onChange={set('notes')} />
+    </DialogForm>
   );
 }
 
@@ -133,19 +110,10 @@ export function StockDialog({
   onDone(text: string): void;
 }) {
   const [amount, setAmount] = useState('');
-  const [sending, setSending] = useState(false);
-  const send = async (direction: 'add' | 'take') => {
+  const { busy: sending, run } = useWrite(onDone);
+  const send = (direction: 'add' | 'take') => {
     const quantity = signedQuantity(amount, direction);
-    if (quantity === null) return;
-    setSending(true);
-    try {
-      await adjustSupply(item.id, quantity);
-      onDone('Stok disesuaikan');
-    } catch (e) {
-      onDone(failureText(e));
-    } finally {
-      setSending(false);
-    }
+    if (quantity !== null) void run(() => adjustSupply(item.id, quantity), 'Stok disesuaikan');
   };
   const empty = amount.trim() === '';
   return (
@@ -161,7 +129,7 @@ export function StockDialog({
           type="button"
           className="rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
           disabled={empty || sending}
-          onClick={() => void send('take')}
+          onClick={() => send('take')}
         >
           Kurangi
         </button>
@@ -169,7 +137,7 @@ export function StockDialog({
           type="button"
           className="rounded-lg bg-emerald-600 px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
           disabled={empty || sending}
-          onClick={() => void send('add')}
+          onClick={() => send('add')}
         >
           Tambah
         </button>
