@@ -109,6 +109,10 @@ export async function purchaseOrderPdfBytes(order: PurchaseOrder, store: StoreId
       3: { halign: 'right' },
       4: { halign: 'right', fontStyle: 'bold' },
     },
+    // The head stands over its column the way the column is aligned.
+    didParseCell: ({ section, column, cell }) => {
+      if (section === 'head') cell.styles.halign = column.index === 0 ? 'center' : column.index >= 2 ? 'right' : 'left';
+    },
   });
   y = (doc as unknown as { lastAutoTable: { finalY: number } }).lastAutoTable.finalY + 4;
   // The totals and signatures stay together on the page they start on.

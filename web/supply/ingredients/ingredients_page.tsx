@@ -1,9 +1,10 @@
 // The screen "ingredients": the outlet's raw materials with their stock and value, their
 // movement history and their categories.
-import { Layers, Pencil, Plus, Search, Trash2 } from 'lucide-react';
+import { BookOpen, Layers, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useAuthStore } from '../../cloud/auth_store';
 import { type ExcelRecord, exportIngredientsXlsx } from '../../shared/excel';
+import { useScreenStore } from '../../shared/screen_store';
 import { openConfirmModal } from '../../ui/confirm_modal';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
@@ -184,6 +185,14 @@ export function IngredientsPage() {
         subtitle={`${total} bahan baku terdaftar`}
         actions={
           <div className="flex gap-2">
+            {/* The recipes use these materials and have no menu entry of their own. */}
+            <button
+              type="button"
+              className={`${headerButton} border border-[var(--border-default)]`}
+              onClick={() => useScreenStore.getState().setScreen('recipes')}
+            >
+              <BookOpen size={16} /> Resep
+            </button>
             <button
               type="button"
               className={`${headerButton} border border-[var(--border-default)]`}
