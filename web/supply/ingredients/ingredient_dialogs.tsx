@@ -1,8 +1,8 @@
 // The material's form and its stock dialog.
 import { useState } from 'react';
-import { LabelledInput } from '../../ui/labelled_input';
+import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { notify, notifyFailure } from '../documents/notice';
+import { useWrite } from '../documents/notice';
 import {
   adjustStock,
   type Ingredient,
@@ -26,31 +26,6 @@ const field =
 const primary =
   'rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white disabled:cursor-not-allowed disabled:opacity-50';
 
-function Choice({
-  label,
-  value,
-  onChange,
-  options,
-}: {
-  label: string;
-  value: string;
-  onChange(v: string): void;
-  options: readonly (readonly [string, string])[];
-}) {
-  return (
-    <label className="block text-sm">
-      {label}
-      <select className={field} value={value} onChange={(e) => onChange(e.target.value)}>
-        {options.map(([v, text]) => (
-          <option key={v} value={v}>
-            {text}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
-}
-
 export function IngredientFormDialog({
   editing,
   categories,
@@ -65,23 +40,16 @@ export function IngredientFormDialog({
   onSaved(): void;
 }) {
   const [form, setForm] = useState<IngredientForm>(() => (editing ? formOf(editing) : EMPTY_FORM));
-  const [busy, setBusy] = useState(false);
+  const [busy, write] = useWrite();
   const set = (change: Partial<IngredientForm>) => setForm((f) => ({ ...f, ...change }));
   const text = (key: keyof IngredientForm) => (v: string) => set({ [key]: v } as Partial<IngredientForm>);
 
-  const submit = async () => {
-    setBusy(true);
-    try {
+  const submit = () =>
+    write(async () => {
       // An edit sends the row back whole; the server keeps the stock as it is.
       await saveIngredient(editing?.id ?? null, editing ? { ...editing, ...formBody(form) } : formBody(form));
-      notify(editing ? 'Bahan baku diperbarui' : 'Bahan baku ditambahkan');
-      onSaved();
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
-  };
+      return editing ? 'Bahan baku diperbarui' : 'Bahan baku ditambahkan';
+    }, onSaved);
 
   return (
     <TitledDialog
@@ -96,7 +64,7 @@ export function IngredientFormDialog({
         </div>
         <LabelledInput label="SKU" value={form.sku} onChange={text('sku')} />
         <div className="space-y-2">
-          <Choice
+          <LabelledSelect
             label="Satuan"
             value={form.unit}
             onChange={text('unit')}
@@ -112,13 +80,13 @@ export function IngredientFormDialog({
             />
           )}
         </div>
-        <Choice
+        <LabelledSelect
           label="Kategori"
           value={form.category_id}
           onChange={text('category_id')}
           options={[['', '— Tanpa Kategori —'], ...categories.map((c) => [c.id, c.name] as const)]}
         />
-        <Choice
+        <LabelledSelect
           label="Supplier"
           value={form.supplier_id}
           onChange={text('supplier_id')}
@@ -184,23 +152,16 @@ export function StockDialog({
   const [price, setPrice] = useState('');
   const [batch, setBatch] = useState('');
   const [notes, setNotes] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [busy, write] = useWrite();
   const unit = material.unit ?? '';
   const chosen = IngredientMovementTypes.find((t) => t.type === type);
   const priced = type === 'receive' || type === 'return';
 
-  const submit = async () => {
-    setBusy(true);
-    try {
+  const submit = () =>
+    write(async () => {
       await adjustStock(material.id, stockBody({ type, quantity, price, batch, notes }));
-      notify(movedText(type));
-      onSaved();
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
-  };
+      return movedText(type);
+    }, onSaved);
 
   return (
     <TitledDialog id="ingredient-stock" title={`Sesuaikan Stok — ${material.name}`} onClose={onClose}>

@@ -2,7 +2,8 @@
 // the bodies its form and stock dialog send.
 import type { Ingredient } from './ingredients_api';
 
-export const INGREDIENT_UNITS = [
+/** The units a raw material is kept in. */
+export const MATERIAL_UNITS = [
   'gram',
   'kg',
   'ons',
@@ -18,8 +19,10 @@ export const INGREDIENT_UNITS = [
   'porsi',
   'lembar',
   'sachet',
-  'custom',
 ] as const;
+
+/** The form's choice: "custom" opens a free unit. */
+export const INGREDIENT_UNITS = [...MATERIAL_UNITS, 'custom'] as const;
 
 export interface MovementType {
   type: string;

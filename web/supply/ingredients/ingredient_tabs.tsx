@@ -2,7 +2,7 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { notify, notifyFailure } from '../documents/notice';
+import { notify, useWrite } from '../documents/notice';
 import { deleteCategory, type IngredientCategory, type IngredientMovement, saveCategory } from './ingredients_api';
 import { movementTime, movementType, signedQuantity } from './ingredient_rules';
 
@@ -54,19 +54,12 @@ export function CategoryDialog({
 }) {
   const [name, setName] = useState(editing?.name ?? '');
   const [color, setColor] = useState(editing?.color || '#6B7280');
-  const [busy, setBusy] = useState(false);
-  const submit = async () => {
-    setBusy(true);
-    try {
+  const [busy, write] = useWrite();
+  const submit = () =>
+    write(async () => {
       await saveCategory(editing?.id ?? null, { name: name.trim(), color });
-      notify('Kategori disimpan');
-      onSaved();
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
-  };
+      return 'Kategori disimpan';
+    }, onSaved);
   return (
     <TitledDialog id="ingredient-category" title={`${editing ? 'Edit' : 'Tambah'} Kategori`} onClose={onClose}>
       <div className="space-y-3">

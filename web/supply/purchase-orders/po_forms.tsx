@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { notify, notifyFailure } from '../documents/notice';
+import { useWrite } from '../documents/notice';
 import type { Ingredient, NamedRecord } from '../ingredients/ingredients_api';
 import { addLine, createOrder } from './po_api';
 import type { PurchaseOrder } from './po_types';
@@ -26,24 +26,17 @@ export function CreateOrderDialog({
   const [orderDate, setOrderDate] = useState(() => todayUtc());
   const [expected, setExpected] = useState('');
   const [notes, setNotes] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [busy, write] = useWrite();
 
-  const submit = async () => {
-    setBusy(true);
-    try {
-      const made = await createOrder({
-        supplier_id: supplierId,
-        order_date: orderDate,
-        expected_date: expected,
-        notes,
-      });
-      notify(`PO dibuat: ${made.po_number}`);
-      onCreated(made);
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
+  const submit = () => {
+    let made: PurchaseOrder | null = null;
+    return write(
+      async () => {
+        made = await createOrder({ supplier_id: supplierId, order_date: orderDate, expected_date: expected, notes });
+        return `PO dibuat: ${made.po_number}`;
+      },
+      () => made && onCreated(made),
+    );
   };
 
   return (
@@ -87,7 +80,7 @@ export function AddLineDialog({
   const [customUnit, setCustomUnit] = useState('');
   const [price, setPrice] = useState('');
   const [hint, setHint] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [busy, write] = useWrite();
   const material = materials.find((m) => m.id === materialId);
   const shownUnit = unit === 'custom' ? customUnit : unit;
 
@@ -109,9 +102,8 @@ export function AddLineDialog({
   };
   const preview = linePreview(quantity, shownUnit, price);
 
-  const submit = async () => {
-    setBusy(true);
-    try {
+  const submit = () =>
+    write(async () => {
       const parsedPrice = Number.parseFloat(price);
       await addLine(order.id, {
         ingredient_id: materialId,
@@ -119,14 +111,8 @@ export function AddLineDialog({
         unit: shownUnit.trim() || material?.unit || 'pcs',
         unit_cost: Number.isFinite(parsedPrice) ? parsedPrice : 0,
       });
-      notify('Item ditambahkan');
-      onAdded();
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
-  };
+      return 'Item ditambahkan';
+    }, onAdded);
 
   const units =
     material?.unit && !PURCHASE_UNITS.includes(material.unit as never)
@@ -152,16 +138,12 @@ export function AddLineDialog({
         />
         <div className="grid grid-cols-2 gap-3">
           <LabelledInput label="Jumlah" type="number" value={quantity} onChange={setQuantity} min={0} />
-          <label className="block text-sm">
-            Satuan
-            <select className={field} value={unit} onChange={(e) => chooseUnit(e.target.value)}>
-              {units.map((u) => (
-                <option key={u} value={u}>
-                  {u}
-                </option>
-              ))}
-            </select>
-          </label>
+          <LabelledSelect
+            label="Satuan"
+            value={unit}
+            onChange={chooseUnit}
+            options={units.map((u) => [u, u] as const)}
+          />
         </div>
         {unit === 'custom' && (
           <input

@@ -9,7 +9,7 @@ import { type ExcelRecord, exportPurchaseOrdersXlsx } from '../../shared/excel';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
 import { buildOrderMessage, buildReceiptMessage, type ReceivedLine, sendSupplierWhatsApp } from '../documents/messages';
-import { notify, notifyFailure } from '../documents/notice';
+import { exportWithNotice, notify, notifyFailure } from '../documents/notice';
 import { printGoodsReceipt, printPurchaseOrder } from '../documents/order_documents';
 import { downloadPurchaseOrderPdf } from '../documents/order_pdf';
 import { firstMaterials, type Ingredient, type NamedRecord, supplierNames } from '../ingredients/ingredients_api';
@@ -190,18 +190,7 @@ export function PurchaseOrdersPage() {
     },
   });
 
-  const exportRows = async () => {
-    notify('Mengekspor Excel...');
-    try {
-      notify(
-        (await exportPurchaseOrdersXlsx(rows as unknown as ExcelRecord[]))
-          ? 'Excel berhasil diekspor'
-          : 'Error: Gagal ekspor',
-      );
-    } catch {
-      // The notice above runs out by itself.
-    }
-  };
+  const exportRows = () => exportWithNotice(() => exportPurchaseOrdersXlsx(rows as unknown as ExcelRecord[]));
 
   const pages = Math.max(1, Math.ceil(total / PER_PAGE));
   return (

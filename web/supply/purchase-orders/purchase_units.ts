@@ -1,25 +1,7 @@
 // The units a purchase line is bought in, and how the line's price follows a change of unit.
+import { MATERIAL_UNITS } from '../ingredients/ingredient_rules';
 
-export const PURCHASE_UNITS = [
-  'gram',
-  'kg',
-  'ons',
-  'mg',
-  'ml',
-  'liter',
-  'cl',
-  'pcs',
-  'pack',
-  'botol',
-  'lusin',
-  'karton',
-  'porsi',
-  'lembar',
-  'sachet',
-  'roll',
-  'box',
-  'custom',
-] as const;
+export const PURCHASE_UNITS = [...MATERIAL_UNITS, 'roll', 'box', 'custom'] as const;
 
 /** How many units of the second kind make one unit of the first. */
 export const PurchaseUnitConversions: Readonly<Record<string, Readonly<Record<string, number>>>> = {

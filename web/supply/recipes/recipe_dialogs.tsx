@@ -1,9 +1,9 @@
 // Adding a material to a recipe and editing a line, with the factor asked for only where the
 // units do not convert by themselves.
 import { useState } from 'react';
-import { LabelledInput } from '../../ui/labelled_input';
+import { LabelledInput, LabelledSelect } from '../../ui/labelled_input';
 import { TitledDialog } from '../../ui/titled_dialog';
-import { notify, notifyFailure } from '../documents/notice';
+import { useWrite } from '../documents/notice';
 import type { Ingredient } from '../ingredients/ingredients_api';
 import { addRecipeLine, updateRecipeLine } from './recipes_api';
 import {
@@ -37,16 +37,7 @@ function UnitField({
   const known = RECIPE_UNITS.some(([u]) => u === unit);
   return (
     <div className="space-y-2">
-      <label className="block text-sm">
-        Satuan
-        <select className={field} value={known ? unit : 'custom'} onChange={(e) => onUnit(e.target.value)}>
-          {RECIPE_UNITS.map(([u, label]) => (
-            <option key={u} value={u}>
-              {label}
-            </option>
-          ))}
-        </select>
-      </label>
+      <LabelledSelect label="Satuan" value={known ? unit : 'custom'} onChange={onUnit} options={RECIPE_UNITS} />
       {(unit === 'custom' || !known) && (
         <input
           aria-label="Satuan custom"
@@ -116,7 +107,7 @@ export function AddRecipeLineDialog({
   const [custom, setCustom] = useState('');
   const [m, setM] = useState('');
   const [notes, setNotes] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [busy, write] = useWrite();
   const material = materials.find((x) => x.id === materialId);
   const materialUnit = material?.unit || 'gram';
   const lineUnit = unit === 'custom' ? custom.trim() : unit;
@@ -124,9 +115,8 @@ export function AddRecipeLineDialog({
   const auto = !!material && lineUnit !== '' && lineUnit !== materialUnit && isAutoConvertible(lineUnit, materialUnit);
   const ready = !!material && quantity.trim() !== '' && (!manual || factorOf(m) !== null);
 
-  const submit = async () => {
-    setBusy(true);
-    try {
+  const submit = () =>
+    write(async () => {
       const body: Record<string, unknown> = {
         product_id: productId,
         ingredient_id: materialId,
@@ -136,14 +126,8 @@ export function AddRecipeLineDialog({
       if (notes.trim()) body.notes = notes.trim();
       if (manual) body.conversion_factor = factorOf(m);
       await addRecipeLine(body);
-      notify('Bahan ditambahkan ke resep');
-      onAdded();
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
-  };
+      return 'Bahan ditambahkan ke resep';
+    }, onAdded);
 
   return (
     <TitledDialog id="recipe-add" title="Tambah Bahan ke Resep" onClose={onClose}>
@@ -224,16 +208,15 @@ export function EditRecipeLineDialog({
   const [unit, setUnit] = useState(known ? line.unit : 'custom');
   const [custom, setCustom] = useState(known ? '' : line.unit);
   const [m, setM] = useState(mOf(line.conversion_factor));
-  const [busy, setBusy] = useState(false);
+  const [busy, write] = useWrite();
   const materialUnit = line.ingredient_unit || 'gram';
   const lineUnit = unit === 'custom' ? custom.trim() : unit;
   const manual = lineUnit !== '' && lineUnit !== materialUnit && !isAutoConvertible(lineUnit, materialUnit);
   const ready = !manual || factorOf(m) !== null;
 
-  const submit = async () => {
-    setBusy(true);
-    const parsed = Number.parseFloat(quantity);
-    try {
+  const submit = () =>
+    write(async () => {
+      const parsed = Number.parseFloat(quantity);
       await updateRecipeLine(line.id, {
         quantity: Number.isFinite(parsed) ? parsed : line.quantity,
         unit: lineUnit || line.unit,
@@ -241,14 +224,8 @@ export function EditRecipeLineDialog({
         notes: line.notes ?? null,
         sort_order: line.sort_order ?? 0,
       });
-      notify('Resep diperbarui');
-      onSaved();
-    } catch (e) {
-      notifyFailure(e);
-    } finally {
-      setBusy(false);
-    }
-  };
+      return 'Resep diperbarui';
+    }, onSaved);
 
   return (
     <TitledDialog id="recipe-edit" title={`Edit Resep — ${line.ingredient_name ?? ''}`} onClose={onClose}>

@@ -6,7 +6,7 @@ import { type ExcelRecord, exportRecipesXlsx } from '../../shared/excel';
 import { requireApproval } from '../../ui/approval/require_approval';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
-import { notify, notifyFailure } from '../documents/notice';
+import { exportWithNotice, notify, notifyFailure } from '../documents/notice';
 import { firstMaterials, type Ingredient } from '../ingredients/ingredients_api';
 import { AddRecipeLineDialog, EditRecipeLineDialog } from './recipe_dialogs';
 import {
@@ -93,14 +93,7 @@ export function RecipesPanel() {
       notify('Error: Gagal mengambil data resep');
       return;
     }
-    notify('Mengekspor Excel...');
-    try {
-      notify(
-        (await exportRecipesXlsx(all as unknown as ExcelRecord[])) ? 'Excel berhasil diekspor' : 'Error: Gagal ekspor',
-      );
-    } catch {
-      // The notice above runs out by itself.
-    }
+    await exportWithNotice(() => exportRecipesXlsx(all as unknown as ExcelRecord[]));
   };
 
   return (
