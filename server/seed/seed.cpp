@@ -278,6 +278,14 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                                        {"updated_at", w.now}});
             !r)
             return r;
+        // The balance is the sum of the points history: seeded points are its opening entry.
+        if (const int64_t points = c.value("points", 0); points > 0)
+            if (auto r = w.run("INSERT INTO loyalty_ledger (id, org_id, customer_id, type, points, "
+                               "description, created_at, remaining) VALUES (?, ?, ?, "
+                               "'adjustment', ?, 'Saldo awal', ?, ?)",
+                               {random_uuid(), w.org_id, customer, points, w.now, points});
+                !r)
+                return r;
         if (c.contains("credit_limit"))
             if (auto r = w.run("INSERT INTO customer_credit (customer_id, org_id, credit_limit, "
                                "credit_status, updated_at) VALUES (?, ?, ?, 'active', ?)",

@@ -5,6 +5,7 @@
 
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
+#include "store/customers_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/sync_schema.hpp"
@@ -173,16 +174,17 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 10> MIGRATIONS{{{1, V1},
-                                               {2, SYNC_SCHEMA},
-                                               {3, CASHIER_SCHEMA},
-                                               {4, GATEWAY_SCHEMA},
-                                               {5, CATALOGUE_SCHEMA},
-                                               {6, SYNC_APPLIED_BY_DEVICE},
-                                               {7, ATTEMPTS},
-                                               {8, OUTLET_DETAILS_SCHEMA},
-                                               {9, GATEWAY_ACCOUNTS_SCHEMA},
-                                               {10, LOYALTY_PROGRAMME}}};
+constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
+                                                {2, SYNC_SCHEMA},
+                                                {3, CASHIER_SCHEMA},
+                                                {4, GATEWAY_SCHEMA},
+                                                {5, CATALOGUE_SCHEMA},
+                                                {6, SYNC_APPLIED_BY_DEVICE},
+                                                {7, ATTEMPTS},
+                                                {8, OUTLET_DETAILS_SCHEMA},
+                                                {9, GATEWAY_ACCOUNTS_SCHEMA},
+                                                {10, LOYALTY_PROGRAMME},
+                                                {11, LOYALTY_LOTS_SCHEMA}}};
 
 }  // namespace
 
