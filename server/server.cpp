@@ -44,8 +44,8 @@ Result<void> Server::open() {
     if (auto sealed = seal_stored_secrets(*store_, *secrets_); !sealed) return fail(sealed.error());
     auto dummy = hash_secret(random_token(), config_.test_mode);
     if (!dummy) return fail(dummy.error());
-    services_ = std::make_unique<Services>(
-        Services{config_, clock_, *store_, throttle_, hub_, *dummy, signed_in_, *secrets_});
+    services_ = std::make_unique<Services>(Services{config_, clock_, *store_, throttle_, hub_,
+                                                    *dummy, signed_in_, *secrets_, kitchen_hub_});
 
     if (config_.seed) {
         auto settings = load_seed_settings(config_.seed_file);
@@ -68,6 +68,10 @@ Result<void> Server::open() {
     if (!listener) return fail(listener.error());
     listener_ = *listener;
     port_ = listener_->port();
+    // Set before any thread runs, so handlers read it unlocked.
+    if (config_.guest_order_base.empty())
+        config_.guest_order_base =
+            "http://" + config_.host + ":" + std::to_string(port_) + "/order";
     listener_->run();
     for (auto& ctx : contexts_)
         threads_.emplace_back([&ioc = *ctx] {

@@ -45,6 +45,7 @@ class Server {
     Clock clock_;
     Throttle throttle_;
     EventHub hub_;  // before the io_context: sessions unsubscribe as it destroys them
+    EventHub kitchen_hub_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<SecretBox> secrets_;
     SignedInCache signed_in_;

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "api/api.hpp"
+#include "api/kitchen_events.hpp"
+#include "api/scope.hpp"
 #include "api/sessions.hpp"
 #include "core/crypto.hpp"
 #include "http/url.hpp"
@@ -82,6 +84,37 @@ Response handle(Services& s, const Router& router, const Request& req, const std
     return res;
 }
 
+// The kitchen display's stream: a bearer token in the header (with the organisation header
+// checked) and an outlet of the user in `outlet_id`.
+std::expected<StreamOpening, Response> open_kitchen_stream(Services& s, const Request& req,
+                                                           const std::string& remote) {
+    auto refuse = [&](const HttpError& e) {
+        Response res = error_response(req.version(), e.status, e.message, e.extra);
+        add_cors(res, req, s.config);
+        if (s.config.access_log)
+            std::fprintf(stderr, "%s STREAM %s %d\n", remote.c_str(),
+                         redact_target(req.target()).c_str(), e.status);
+        return std::unexpected(std::move(res));
+    };
+    auto target = parse_target(req.target());
+    if (!target) return refuse(HttpError{400, "Alamat permintaan tidak valid"});
+    const Exchange ex{req, std::move(target->path), std::move(target->query), {}, remote};
+    auto principal = authenticate(s, ex);
+    if (!principal) return refuse(principal.error());
+    auto scope = outlet_scope(s, ex, *principal, ScopeRule{true, false});
+    if (!scope) return refuse(scope.error());
+    if (s.config.access_log)
+        std::fprintf(stderr, "%s STREAM %s 200\n", remote.c_str(),
+                     redact_target(req.target()).c_str());
+    Response header{http::status::ok, req.version()};
+    add_cors(header, req, s.config);
+    header.set(http::field::server, "quilby-server");
+    return StreamOpening{kitchen_topic(principal->org_id, *scope->outlet_id),
+                         WsIdentity{principal->org_id, principal->user_id, principal->session_id,
+                                    token_digest(bearer_token(ex))},
+                         std::move(header)};
+}
+
 }  // namespace
 
 bool origin_allowed(const std::vector<std::string>& allowed, std::string_view origin) {
@@ -126,10 +159,20 @@ std::shared_ptr<const HttpHooks> make_hooks(Services& s, const Router& router) {
     hooks->session_live = [&s](const WsIdentity& who) {
         return signed_in_principal(s, who.token_digest).has_value();
     };
+    hooks->is_event_stream = [](const Request& req) {
+        const auto target = req.target();
+        return req.method() == http::verb::get &&
+               target.substr(0, target.find('?')) == std::string(API_PREFIX) + "/kds/stream";
+    };
+    hooks->open_stream = [&s](const Request& req, const std::string& remote) {
+        return open_kitchen_stream(s, req, remote);
+    };
     hooks->refusal = [](int status, const std::string& text) {
         return error_response(11, status, text);
     };
     hooks->hub = &s.hub;
+    hooks->stream_hub = &s.kitchen;
+    hooks->stream_heartbeat = s.config.stream_heartbeat;
     hooks->read_timeout = s.config.read_timeout;
     hooks->idle_timeout = s.config.idle_timeout;
     hooks->body_limit = s.config.body_limit;

@@ -1,5 +1,5 @@
 #pragma once
-// What every endpoint family may use: settings, the clock, the store, the throttle, the hub,
+// What every endpoint family may use: settings, the clock, the store, the throttle, the hubs,
 // what is kept of the signed-in users between requests, and the sealing key.
 #include "api/signed_in_cache.hpp"
 #include "core/clock.hpp"
@@ -22,6 +22,8 @@ struct Services {
     SignedInCache& signed_in;
     // Seals and opens the secrets stored for reading back.
     const SecretBox& secrets;
+    // The kitchens' event streams, one topic per outlet (kitchen_events.hpp).
+    EventHub& kitchen;
 
     int64_t now() const { return clock.now_ms(); }
 };

@@ -198,7 +198,8 @@ std::expected<UploadedFile, HttpError> read_upload(const Exchange& ex, const Upl
     return UploadedFile{*type, std::string(*content)};
 }
 
-std::expected<std::string, HttpError> store_upload(const Services& s, const UploadedFile& file) {
+std::expected<std::string, HttpError> store_upload(const Services& s, const UploadedFile& file,
+                                                   std::string_view prefix) {
     const fs::path dir = s.config.uploads_dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -216,7 +217,7 @@ std::expected<std::string, HttpError> store_upload(const Services& s, const Uplo
         fs::remove(part, ec);
         return internal("upload not stored");
     }
-    return "/uploads/" + name;
+    return std::string(prefix) + name;
 }
 
 void remove_upload(const Services& s, std::string_view address) {

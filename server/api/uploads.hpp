@@ -37,12 +37,14 @@ std::expected<std::optional<std::string>, HttpError> read_form_text(const Exchan
                                                                     std::string_view field,
                                                                     size_t max_bytes = 200);
 
-// Stores the file under a fresh name; answers its root-relative address ("/uploads/<name>").
-std::expected<std::string, HttpError> store_upload(const Services& s, const UploadedFile& file);
+// Stores the file under a fresh name; answers its root-relative address: the prefix of the
+// route that serves it through serve_upload ("/uploads/" unless told) and the name.
+std::expected<std::string, HttpError> store_upload(const Services& s, const UploadedFile& file,
+                                                   std::string_view prefix = "/uploads/");
 // Removes a stored file by its address; anything else is left alone.
 void remove_upload(const Services& s, std::string_view address);
 
-// GET /uploads/:name, without a session: stored names are unguessable.
+// GET <prefix>:name, without a session: stored names are unguessable.
 Outcome serve_upload(Services& s, Exchange& ex);
 // The stored file of an address made by store_upload, served the same way; 404 otherwise.
 Outcome upload_reply(const Services& s, std::string_view address);

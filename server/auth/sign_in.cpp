@@ -188,7 +188,10 @@ Outcome refresh(Services& s, Exchange& ex) {
             return db.one("SELECT session_id FROM refresh_tokens WHERE token_hash = ?",
                           {token_digest(*token)});
         });
-        if (session && *session) s.hub.end_session((*session)->text(0));
+        if (session && *session) {
+            s.hub.end_session((*session)->text(0));
+            s.kitchen.end_session((*session)->text(0));
+        }
         return unauthorized("Refresh token sudah dipakai");
     }
     return Reply::of({{"access_token", (*pair)->access_token},
@@ -205,6 +208,7 @@ Outcome logout(Services& s, Exchange&, const Principal& p) {
     });
     if (!r) return internal(r.error());
     s.hub.end_session(p.session_id);
+    s.kitchen.end_session(p.session_id);
     return Reply::of({{"success", true}});
 }
 

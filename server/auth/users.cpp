@@ -56,6 +56,7 @@ Outcome change_password(Services& s, Exchange& ex, const Principal& p) {
     });
     if (!r) return internal(r.error());
     s.hub.end_user_sessions(p.user_id, p.session_id);
+    s.kitchen.end_user_sessions(p.user_id, p.session_id);
     return Reply::of({{"success", true}, {"message", "Password berhasil diganti"}});
 }
 

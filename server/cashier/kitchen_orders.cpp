@@ -129,7 +129,7 @@ std::expected<std::string, HttpError> insert_pending_sale(Db& db, ChangeFeed& fe
                       {"guest_count", sale.guest_count},
                       {"order_type", sale.order_type},
                       {"notes", sale.notes},
-                      {"source", "pos"},
+                      {"source", sale.source},
                       {"crdt_clock", hlc},
                       {"hlc_timestamp", hlc},
                       {"is_synced", 1},

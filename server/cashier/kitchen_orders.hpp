@@ -45,6 +45,7 @@ struct PendingSale {
     json table_id;
     json guest_count;
     json notes;
+    std::string source = "pos";  // "qr" for a guest's order at the table
 };
 
 // Checks the customer, writes the sale and feeds it; answers its id.

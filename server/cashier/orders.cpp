@@ -2,6 +2,7 @@
 #include "api/cashier_common.hpp"
 #include "cashier/cashier_tables.hpp"
 #include "cashier/kitchen_orders.hpp"
+#include "cashier/kitchen_tickets.hpp"
 #include "cashier/routes.hpp"
 #include "core/time_text.hpp"
 
@@ -25,6 +26,7 @@ Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
     const std::string notes = text_of(*body, "notes");
     const std::string now = iso_utc(s.now());
 
+    TicketChange ticket;
     auto answer = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
             auto table = db.one(
@@ -35,7 +37,11 @@ Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
                 {table_id, p.org_id, *outlet});
             if (!table) return internal(table.error());
             if (!*table) return not_found("Meja tidak ditemukan");
-            if ((*table)->text(1) != "available" || !(*table)->null(2))
+            // Guests seated by hand (occupied) or by a reservation may order; a table another
+            // order holds, or one waiting for cleaning, may not.
+            const std::string status = (*table)->text(1);
+            if (!(*table)->null(2) ||
+                (status != "available" && status != "reserved" && status != "occupied"))
                 return conflict("Meja " + (*table)->text(0) + " sedang dipakai");
             auto made =
                 insert_pending_sale(db, feed, p,
@@ -54,6 +60,9 @@ Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
                 return std::unexpected(r.error());
             if (auto r = refresh_order_totals(db, feed, p.org_id, *outlet, id); !r)
                 return std::unexpected(r.error());
+            auto queued = sync_kitchen_ticket(db, p.org_id, *outlet, id, s.now(), now);
+            if (!queued) return std::unexpected(queued.error());
+            ticket = *queued;
             auto seat = db.run(
                 "UPDATE fnb_tables SET status = 'occupied', current_transaction_id = ?, "
                 "occupied_at = ?, occupied_by = ?, guest_count = ?, updated_at = ? WHERE id = ?",
@@ -66,6 +75,7 @@ Outcome send_to_kitchen(Services& s, Exchange& ex, const Principal& p) {
             return **stored;
         });
     if (!answer) return std::unexpected(answer.error());
+    announce_ticket(s, ticket);
     return Reply::of(*answer, 201);
 }
 
@@ -76,6 +86,7 @@ Outcome add_items(Services& s, Exchange& ex, const Principal& p) {
     if (!lines) return std::unexpected(lines.error());
     const std::string id = ex.params.at("id");
     const std::string now = iso_utc(s.now());
+    TicketChange ticket;
     auto added = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
             auto outlet = pending_order_outlet(db, p, id);
@@ -84,15 +95,21 @@ Outcome add_items(Services& s, Exchange& ex, const Principal& p) {
                 return std::unexpected(r.error());
             if (auto r = refresh_order_totals(db, feed, p.org_id, *outlet, id); !r)
                 return std::unexpected(r.error());
+            auto queued = sync_kitchen_ticket(db, p.org_id, *outlet, id, s.now(), now);
+            if (!queued) return std::unexpected(queued.error());
+            ticket = *queued;
             return json{{"message", "Item ditambahkan"}, {"id", id}};
         });
     if (!added) return std::unexpected(added.error());
+    announce_ticket(s, ticket);
     return Reply::of(*added);
 }
 
 Outcome remove_item(Services& s, Exchange& ex, const Principal& p) {
     const std::string id = ex.params.at("id");
     const std::string item = ex.params.at("itemId");
+    const std::string now = iso_utc(s.now());
+    TicketChange ticket;
     auto removed = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
             auto outlet = pending_order_outlet(db, p, id);
@@ -107,9 +124,13 @@ Outcome remove_item(Services& s, Exchange& ex, const Principal& p) {
                 return internal(d.error());
             if (auto t = refresh_order_totals(db, feed, p.org_id, *outlet, id); !t)
                 return std::unexpected(t.error());
+            auto queued = sync_kitchen_ticket(db, p.org_id, *outlet, id, s.now(), now);
+            if (!queued) return std::unexpected(queued.error());
+            ticket = *queued;
             return json{{"message", "Item dihapus"}};
         });
     if (!removed) return std::unexpected(removed.error());
+    announce_ticket(s, ticket);
     return Reply::of(*removed);
 }
 

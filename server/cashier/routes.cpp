@@ -8,6 +8,7 @@ void register_cashier_domain(Api& api) {
     register_order_routes(api);
     register_customer_read_routes(api);
     register_table_routes(api);
+    register_table_admin_routes(api);
 }
 
 }  // namespace quilby::server

@@ -8,5 +8,6 @@ void register_shift_routes(Api& api);
 void register_order_routes(Api& api);
 void register_customer_read_routes(Api& api);
 void register_table_routes(Api& api);
+void register_table_admin_routes(Api& api);
 
 }  // namespace quilby::server

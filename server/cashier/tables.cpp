@@ -14,6 +14,35 @@ namespace {
 constexpr std::array<std::string_view, 5> STATUSES{"available", "occupied", "reserved", "cleaning",
                                                    "inactive"};
 
+// For an occupied table: who opened its running order, the order's number and total, and how
+// long the guests have sat.
+std::expected<void, HttpError> add_occupancy(Db& db, json& t, int64_t now_ms) {
+    if (t.value("status", "") != "occupied") return {};
+    const std::string txn = t.value("current_transaction_id", json()).is_string()
+                                ? t["current_transaction_id"].get<std::string>()
+                                : std::string();
+    auto row = db.one(
+        "SELECT x.transaction_number, x.total, x.created_at, u.name FROM transactions x LEFT "
+        "JOIN users u ON u.id = x.user_id WHERE x.id = ?",
+        {txn});
+    if (!row) return internal(row.error());
+    std::optional<int64_t> since;
+    if (const auto at = t.value("occupied_at", json()); at.is_string())
+        since = parse_iso(at.get<std::string>());
+    if (*row) {
+        t["transaction_number"] = (*row)->text(0);
+        t["transaction_total"] = money_json((*row)->real(1));
+        t["occupied_by_name"] = (*row)->opt_text(3) ? json((*row)->text(3)) : json();
+        if (!since) since = parse_iso((*row)->text(2));
+    } else if (const auto by = t.value("occupied_by", json()); by.is_string()) {
+        auto user = db.one("SELECT name FROM users WHERE id = ?", {by.get<std::string>()});
+        if (!user) return internal(user.error());
+        if (*user) t["occupied_by_name"] = (*user)->text(0);
+    }
+    if (since) t["occupied_duration_min"] = std::max<int64_t>(0, (now_ms - *since) / 60000);
+    return {};
+}
+
 Outcome list(Services& s, Exchange& ex, const Principal& p) {
     // An outlet's floor fits one page: without paging the whole floor comes back.
     auto paging = parse_paging(ex, MAX_PER_PAGE);
@@ -24,7 +53,7 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
     SqlArgs args{p.org_id, *scope->outlet_id};
     const std::string status = ex.query_value("status").value_or("");
     // "for_order": free tables with no order on them.
-    if (status == "for_order") {
+    if (status == "for_order" || ex.query_value("for_order").value_or("") == "true") {
         where += " AND status = 'available' AND current_transaction_id IS NULL";
     } else if (!status.empty()) {
         where += " AND status = ?";
@@ -34,6 +63,15 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
         where += " AND is_active = ?";
         args.emplace_back(*active == "true" || *active == "1" ? 1 : 0);
     }
+    if (const auto location = ex.query_value("location"); location && !location->empty()) {
+        where += " AND location = ?";
+        args.emplace_back(*location);
+    }
+    if (const auto search = ex.query_value("search"); search && !search->empty()) {
+        where += " AND table_number LIKE ? ESCAPE '\\'";
+        args.emplace_back(like_pattern(*search));
+    }
+    const int64_t now = s.now();
     return s.store.read([&](Db& db) -> Outcome {
         auto total = db.one("SELECT COUNT(*) FROM fnb_tables" + where, args);
         if (!total || !*total) return internal(total ? "count not readable" : total.error());
@@ -50,6 +88,8 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
             json t = row_json(fnb_tables_table(), r);
             t["merged_with"] = json::parse(t.value("merged_with", "[]"), nullptr, false);
             if (t["merged_with"].is_discarded()) t["merged_with"] = json::array();
+            if (auto extra = add_occupancy(db, t, now); !extra)
+                return std::unexpected(extra.error());
             data.push_back(std::move(t));
         }
         return Reply::of(paged(std::move(data), (*total)->integer(0), *paging));
@@ -61,14 +101,9 @@ template <class F>
 Outcome change_table(Services& s, const Principal& p, const std::string& id, F&& change) {
     auto done = write_with_feed(
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
-            auto row = db.one("SELECT outlet_id FROM fnb_tables WHERE id = ? AND org_id = ?",
-                              {id, p.org_id});
-            if (!row) return internal(row.error());
-            if (!*row) return not_found("Meja tidak ditemukan");
-            const std::string outlet = (*row)->text(0);
-            auto ok = user_has_outlet(db, p, outlet);
-            if (!ok) return std::unexpected(ok.error());
-            if (!*ok) return forbidden("Anda tidak punya akses ke outlet ini");
+            auto table = user_table(db, p, id);
+            if (!table) return std::unexpected(table.error());
+            const std::string outlet = table->value("outlet_id", "");
             if (auto r = change(db, outlet); !r) return std::unexpected(r.error());
             if (auto f = feed.row(fnb_tables_table(), id, "update", outlet); !f)
                 return internal(f.error());

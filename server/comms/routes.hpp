@@ -5,5 +5,6 @@
 namespace quilby::server {
 
 void register_unread_routes(Api& api);
+void register_media_routes(Api& api);
 
 }  // namespace quilby::server

@@ -26,8 +26,9 @@ struct ServerConfig {
     bool access_log = false;
     int threads = 4;
 
-    std::chrono::milliseconds read_timeout{30000};  // a request must arrive within this
-    std::chrono::milliseconds idle_timeout{60000};  // WebSocket without any frame
+    std::chrono::milliseconds read_timeout{30000};      // a request must arrive within this
+    std::chrono::milliseconds idle_timeout{60000};      // WebSocket without any frame
+    std::chrono::milliseconds stream_heartbeat{15000};  // the event stream's ":" comment
     size_t body_limit = 10 * 1024 * 1024;
 
     int64_t access_ttl_ms = 60LL * 60 * 1000;
@@ -41,6 +42,9 @@ struct ServerConfig {
 
     // More routes, registered after the built-in families (tests of the shared layers).
     std::function<void(Api&)> extra_routes;
+
+    // Where the tables' QR codes send guests; empty: "/order" on the listening address.
+    std::string guest_order_base;
 
     // The simulated WhatsApp number that registration codes are "sent" to.
     std::string otp_whatsapp_number = "6281100000000";

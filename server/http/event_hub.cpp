@@ -39,8 +39,14 @@ void EventHub::unsubscribe(uint64_t id) {
 
 void EventHub::publish(const std::string& org_id, const nlohmann::json& event,
                        const std::string& user_id) {
-    const auto frame = std::make_shared<const std::string>(
-        event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    publish_frame(org_id,
+                  std::make_shared<const std::string>(
+                      event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)),
+                  user_id);
+}
+
+void EventHub::publish_frame(const std::string& org_id, const Frame& frame,
+                             const std::string& user_id) {
     std::vector<Sink> targets;
     {
         const std::lock_guard lock(mutex_);

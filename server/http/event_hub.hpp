@@ -1,7 +1,8 @@
 #pragma once
-// Fan-out of realtime events to the open WebSocket connections of one organisation.
-// Endpoint families call publish(); a connection never sees another organisation's events.
-// When a session ends, its connections get a null frame, which closes them.
+// Fan-out of realtime events to the open connections of one topic: an organisation for the
+// WebSocket, an outlet's kitchen for the event stream. Endpoint families call publish(); a
+// connection never sees another topic's events. When a session ends, its connections get a null
+// frame, which closes them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ class EventHub {
     // Every connection of the organisation; with `user_id`, only that user's connections.
     void publish(const std::string& org_id, const nlohmann::json& event,
                  const std::string& user_id = {});
+    // A frame already in its wire form.
+    void publish_frame(const std::string& org_id, const Frame& frame,
+                       const std::string& user_id = {});
     size_t connections(const std::string& org_id) const;
 
   private:

@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 #include <optional>
 
+#include "http/event_stream.hpp"
 #include "http/websocket.hpp"
 
 namespace quilby::server {
@@ -51,6 +52,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec) return refuse(400, "Permintaan HTTP tidak valid");
 
         Request request = parser_->release();
+        if (hooks_->is_event_stream && hooks_->is_event_stream(request)) {
+            auto opening = hooks_->open_stream(request, remote_);
+            if (!opening) {
+                send(std::move(opening.error()), false);
+                return;
+            }
+            std::make_shared<EventStreamSession>(std::move(stream_), hooks_, std::move(*opening))
+                ->run();
+            return;
+        }
         if (hooks_->is_websocket(request) && beast::websocket::is_upgrade(request)) {
             auto identity = hooks_->upgrade(request, remote_);
             if (!identity) {

@@ -2,6 +2,8 @@
 // approved) is kept beside the sale. An owner's or manager's PIN approves it; without the
 // PIN requirement in the settings, an owner, manager or admin may mark it themselves. The
 // Owner's settings also limit the marks per sale, per business day and per shift.
+#include "sales/complimentary.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -35,7 +37,8 @@ constexpr std::array<const char*, 3> LIMITS{"max_per_shift", "max_per_day_amount
                                             "max_per_txn_amount"};
 constexpr int64_t DAY_MS = 86'400'000;
 
-// Stored by the settings page under "complimentary"; defaults otherwise. A limit of -1 is none.
+}  // namespace
+
 std::expected<json, HttpError> comp_settings(Db& db, const std::string& org_id) {
     json out = {{"categories", DEFAULT_CATEGORIES}, {"require_manager_pin", true}};
     for (const char* limit : LIMITS) out[limit] = -1;
@@ -52,6 +55,8 @@ std::expected<json, HttpError> comp_settings(Db& db, const std::string& org_id) 
             out[limit] = *l;
     return out;
 }
+
+namespace {
 
 // A limit field of a save: absent, null or -1 is none; else a number from 0.
 std::expected<json, HttpError> limit_of(const json& body, const char* key, bool whole) {

@@ -8,6 +8,7 @@ void register_sales_domain(Api& api) {
     register_online_sale_routes(api);
     register_void_refund_routes(api);
     register_complimentary_routes(api);
+    register_comp_report_routes(api);
     register_receipt_routes(api);
 }
 

@@ -12,6 +12,7 @@
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
 #include "sales/sale_access.hpp"
+#include "sales/sale_days.hpp"
 
 namespace quilby::server {
 namespace {
@@ -60,30 +61,6 @@ Outcome read_transaction(Services& s, Exchange& ex, const Principal& p) {
     });
 }
 
-// A sale's day: when it was completed, else when it was opened, in its outlet's zone.
-constexpr std::string_view SALE_DAY =
-    "business_date(COALESCE(t.completed_at, t.created_at), COALESCE((SELECT timezone FROM "
-    "outlets WHERE id = t.outlet_id), 'Asia/Jakarta'))";
-
-// `from`/`to`: calendar days, both ends included.
-std::expected<std::string, HttpError> day_range(const Exchange& ex, SqlArgs& args) {
-    std::string where;
-    std::optional<std::string> days[2];
-    const char* keys[] = {"from", "to"};
-    for (int i = 0; i < 2; ++i) {
-        const auto v = ex.query_value(keys[i]);
-        if (!v || v->empty()) continue;
-        if (!is_calendar_date(*v))
-            return bad_request(fmt::format("{} harus tanggal (YYYY-MM-DD)", keys[i]));
-        days[i] = *v;
-        where += fmt::format(" AND {} {} ?", SALE_DAY, i == 0 ? ">=" : "<=");
-        args.emplace_back(*v);
-    }
-    if (days[0] && days[1] && *days[0] > *days[1])
-        return unprocessable("from tidak boleh setelah to");
-    return where;
-}
-
 // The orders page's history and the dashboard's day figures: newest first, one page at a time,
 // with the names the list shows.
 Outcome list_transactions(Services& s, Exchange& ex, const Principal& p) {
@@ -96,7 +73,7 @@ Outcome list_transactions(Services& s, Exchange& ex, const Principal& p) {
     where += scope->sql("t.outlet_id", args);
     auto days = day_range(ex, args);
     if (!days) return std::unexpected(days.error());
-    where += *days;
+    where += days->sql;
     if (auto status = ex.query_value("status"); status && !status->empty()) {
         where += " AND t.status = ?";
         args.emplace_back(*status);

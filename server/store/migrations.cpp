@@ -6,8 +6,10 @@
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/customers_schema.hpp"
+#include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
+#include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
 namespace quilby::server {
@@ -174,7 +176,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -184,7 +186,9 @@ constexpr std::array<Migration, 11> MIGRATIONS{{{1, V1},
                                                 {8, OUTLET_DETAILS_SCHEMA},
                                                 {9, GATEWAY_ACCOUNTS_SCHEMA},
                                                 {10, LOYALTY_PROGRAMME},
-                                                {11, LOYALTY_LOTS_SCHEMA}}};
+                                                {11, FOOD_SERVICE_SCHEMA},
+                                                {12, SUPPORT_SCHEMA},
+                                                {13, LOYALTY_LOTS_SCHEMA}}};
 
 }  // namespace
 

@@ -19,8 +19,14 @@ Outcome desktop_update(Services&, Exchange&) {
     return Reply::empty(204);  // no update on offer
 }
 
-Outcome changelog(Services&, Exchange&, const Principal&) {
-    const json log = json::parse(seed::CHANGELOG_JSON, nullptr, false);
+// The built-in log, unless another has been published in its place (the test controls do).
+Outcome changelog(Services& s, Exchange&, const Principal&) {
+    auto published = s.store.read(
+        [](Db& db) { return db.one("SELECT value FROM server_settings WHERE key = 'changelog'"); });
+    if (!published) return internal(published.error());
+    const json log =
+        json::parse(*published ? std::string_view((*published)->text(0)) : seed::CHANGELOG_JSON,
+                    nullptr, false);
     if (!log.is_object()) return internal("change log unreadable");
     return Reply::of(log);
 }

@@ -18,7 +18,8 @@ const LAYOUT_WRAPPERS = slotFillers('layoutWrapper');
 const LAYOUT_OVERLAYS = slotFillers('layoutOverlay');
 const SIGNED_OUT = slotFillers('signedOut')[0] ?? (() => null);
 
-/** The layout inside every wrapper a feature declares, the first outermost. */
+/** The signed-in window inside every wrapper a feature declares, the first outermost: the
+ *  cashier screen too, so what a wrapper holds (the tour) lives on across it. */
 function Wrapped({ children }: { children: ReactNode }) {
   return LAYOUT_WRAPPERS.reduceRight<ReactNode>((inner, Wrapper) => <Wrapper>{inner}</Wrapper>, children);
 }
@@ -63,7 +64,7 @@ function Layout() {
     );
   }
   return (
-    <Wrapped>
+    <>
       <div className="flex h-screen bg-[var(--bg)] text-[var(--text)]">
         <StartupOverlay />
         <Sidebar />
@@ -81,7 +82,7 @@ function Layout() {
         </Fragment>
       ))}
       <DialogHost />
-    </Wrapped>
+    </>
   );
 }
 
@@ -103,7 +104,9 @@ export function AppShell() {
   if (phase !== 'ready') return <Splash />;
   return (
     <PageHeaderSlotsProvider value={HEADER_SLOTS}>
-      <Layout />
+      <Wrapped>
+        <Layout />
+      </Wrapped>
     </PageHeaderSlotsProvider>
   );
 }

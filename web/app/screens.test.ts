@@ -11,7 +11,8 @@ describe('the composed screens', () => {
     ['whatsapp', 'customers', 'WhatsApp'],
     ['segmentation', 'customers', 'Segmentasi Pelanggan'],
     ['compReport', 'pos', 'Laporan Complimentary'],
-    ['changelog', 'shell', 'Apa yang Baru'],
+    ['changelog', 'settings', 'Apa yang Baru'],
+    ['support', 'shell', 'Lapor Kendala / Customer Service'],
     ['chatRoom', 'team', 'Ruang Chat'],
     ['taxSptAnnual', 'tax', 'Draf SPT Tahunan'],
   ])('%s belongs to %s and is titled %s', (id, feature, title) => {

@@ -1,3 +1,4 @@
+import { lazy } from 'react';
 import { CalendarCheck, ChefHat, Globe, UtensilsCrossed } from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { PlaceholderPage } from '../ui/placeholder_page';
@@ -5,8 +6,10 @@ import { PlaceholderPage } from '../ui/placeholder_page';
 export const foodService: FeatureDeclaration = {
   name: 'food-service',
   screens: {
-    tables: { page: PlaceholderPage },
-    kds: { page: PlaceholderPage },
+    tables: { page: lazy(() => import('./tables/tables_page').then((m) => ({ default: m.TablesPage }))) },
+    kds: {
+      page: lazy(() => import('./kds/kitchen_display_page').then((m) => ({ default: m.KitchenDisplayPage }))),
+    },
     onlineOrders: { page: PlaceholderPage },
     reservations: { page: PlaceholderPage },
   },

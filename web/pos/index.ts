@@ -3,11 +3,13 @@ import { lazy } from 'react';
 import { useCartStore } from '../shared/cart_store';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES } from '../shared/menu_rules';
-import { PlaceholderPage } from '../ui/placeholder_page';
 import { CashierScreen } from './cashier_screen';
 
 // The cashier screen is the main road and comes with the main script; the rest load when opened.
 const OrdersPage = lazy(() => import('./orders/orders_page').then((m) => ({ default: m.OrdersPage })));
+const CompReportPage = lazy(() =>
+  import('./comp_report/comp_report_page').then((m) => ({ default: m.CompReportPage })),
+);
 
 const useCartItems = () => useCartStore((s) => s.items.reduce((sum, line) => sum + line.qty, 0));
 
@@ -16,7 +18,7 @@ export const pos: FeatureDeclaration = {
   screens: {
     pos: { page: CashierScreen, fullWindow: true },
     orders: { page: OrdersPage },
-    compReport: { page: PlaceholderPage },
+    compReport: { page: CompReportPage },
   },
   entries: [
     {

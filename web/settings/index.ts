@@ -1,8 +1,7 @@
-import { CreditCard, Receipt, Scale, Settings, Store } from 'lucide-react';
+import { CreditCard, Receipt, Scale, Settings, Sparkles, Store } from 'lucide-react';
 import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES, OWNER_ONLY } from '../shared/menu_rules';
-import { PlaceholderPage } from '../ui/placeholder_page';
 
 const OutletsPage = lazy(() => import('./outlets/outlets_page').then((m) => ({ default: m.OutletsPage })));
 const OnboardingPage = lazy(() => import('./payments/onboarding_page').then((m) => ({ default: m.OnboardingPage })));
@@ -16,12 +15,14 @@ const TransactionsPage = lazy(() =>
 export const settings: FeatureDeclaration = {
   name: 'settings',
   screens: {
-    support: { page: PlaceholderPage, title: 'Bantuan & Dukungan' },
     settings: { page: lazy(() => import('./general/settings_page').then((m) => ({ default: m.SettingsPage }))) },
     outlets: { page: OutletsPage },
     paymentOnboarding: { page: OnboardingPage },
     paymentReconciliation: { page: ReconciliationPage },
     paymentTransactions: { page: TransactionsPage },
+    changelog: {
+      page: lazy(() => import('./changelog/changelog_page').then((m) => ({ default: m.ChangelogPage }))),
+    },
   },
   entries: [
     {
@@ -69,5 +70,6 @@ export const settings: FeatureDeclaration = {
       group: 'settings',
       position: 60,
     },
+    { id: 'changelog', label: 'Apa yang Baru', icon: Sparkles, group: 'settings', position: 80 },
   ],
 };

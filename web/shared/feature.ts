@@ -39,7 +39,7 @@ export interface FeatureSlots {
   headerBell?: ComponentType;
   /** Shown instead of the interface while there is no session. */
   signedOut?: ComponentType;
-  /** Around the back-office layout. */
+  /** Around the whole signed-in window, the full-window screens included. */
   layoutWrapper?: ComponentType<{ children: ReactNode }>;
   /** Beside the back-office layout, floating over it. */
   layoutOverlay?: ComponentType;

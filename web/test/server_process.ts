@@ -23,11 +23,18 @@ export function serverBinary(): string {
   return path.join(buildDir, 'server', 'quilby-server');
 }
 
+/** The demo organisation's seed, for tests that start a server with a variant of it. */
+export function demoSeedPath(): string {
+  return path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../server/seed/demo.json');
+}
+
 export interface StartOptions {
   /** 0 (the default) picks a free port. */
   port?: number;
   /** A folder for the database; a temporary one (removed at stop) when absent. */
   dataDir?: string;
+  /** A seed file in place of the demo organisation's. */
+  seed?: string;
 }
 
 export interface RunningServer {
@@ -50,7 +57,14 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   const dataDir = options.dataDir ?? mkdtempSync(path.join(tmpdir(), 'quilby-web-test-'));
   const child = spawn(
     binary,
-    ['--port', String(options.port ?? 0), '--db', path.join(dataDir, 'server.db'), '--test'],
+    [
+      '--port',
+      String(options.port ?? 0),
+      '--db',
+      path.join(dataDir, 'server.db'),
+      '--test',
+      ...(options.seed ? ['--seed', options.seed] : []),
+    ],
     {
       stdio: ['ignore', 'pipe', 'pipe'],
     },

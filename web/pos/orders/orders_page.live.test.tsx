@@ -8,6 +8,7 @@ import { setApiBaseUrl } from '../../cloud/base_url';
 import { ORG_ID_KEY, OUTLET_KEY, TOKEN_KEY } from '../../cloud/session_keys';
 import { useAuthStore } from '../../cloud/auth_store';
 import { useTaxConfigStore } from '../../shared/tax_config_store';
+import { kitchenAt } from '../../test/food_service';
 import { outletIds, signIn, type SignedIn, testServer } from '../../test/helpers';
 import { type RunningServer, startServer } from '../../test/server_process';
 import { OrdersPage } from './orders_page';
@@ -117,6 +118,16 @@ describe('the orders page', () => {
     fireEvent.click(within(detail).getByText('Lihat Struk'));
     const receipt = await screen.findByTestId('receipt-view');
     expect(taxRow(receipt)).toMatch(new RegExp(`^${label}Rp`));
+  });
+
+  it("shows a sent order's kitchen status", async () => {
+    const kitchen = await kitchenAt(base);
+    const sent = await kitchen.sendOrder(await kitchen.newTable('O'));
+    const order = await kitchen.kitchenOrderOf(sent.id);
+    await kitchen.call(`/kds/orders/${order.id}/status`, 'PUT', { status: 'preparing' });
+    render(<OrdersPage />);
+    const row = await screen.findByTestId(`order-${sent.id}`);
+    expect(within(row).getByText('Memasak')).toBeTruthy();
   });
 
   it('voids after a remote approval given for this sale', async () => {
