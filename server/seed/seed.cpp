@@ -10,6 +10,7 @@
 #include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
+#include "customers/loyalty_ledger.hpp"
 
 namespace quilby::server {
 
@@ -274,6 +275,8 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                                        {"phone", c.value("phone", json())},
                                        {"email", c.value("email", json())},
                                        {"total_points", c.value("points", 0)},
+                                       // The seeded programme keeps the default thresholds.
+                                       {"tier", tier_for(LoyaltyConfig{}, c.value("points", 0))},
                                        {"created_at", w.now},
                                        {"updated_at", w.now}});
             !r)

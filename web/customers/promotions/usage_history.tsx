@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import toast from 'react-hot-toast';
 import { formatCurrency, formatNumber } from '../../ui/money_format';
 import { TablePagination } from '../../ui/table_kit';
-import { inputClass, SearchBox, useSettledText } from '../controls';
+import { SearchBox, useSettledText } from '../controls';
 import type { Paged } from '../customers_api';
 import { type Promotion, usageTypeLabel } from './promotion_rules';
 import { listUsage, type PromotionUse } from './promotions_api';
@@ -53,7 +53,7 @@ export function UsageHistory({ promotions }: { promotions: Promotion[] }) {
         />
         <select
           aria-label="Promosi"
-          className={`${inputClass} w-auto`}
+          className="h-10 rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 text-sm"
           value={promotionId}
           onChange={(e) => {
             setPromotionId(e.target.value);
