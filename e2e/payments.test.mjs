@@ -17,8 +17,10 @@ import {
   clickWhenFree,
   fillCart,
   openCashierShift,
+  openScreen,
   screenshot,
   signInAs,
+  signOut,
   waitForSeeding,
   waitForShell,
 } from './lib/steps.mjs';
@@ -44,18 +46,6 @@ async function post(pathAndQuery, body, token) {
     body: JSON.stringify(body),
   });
   return { status: res.status, body: await res.json().catch(() => null) };
-}
-
-/** Opens a screen from the sidebar, opening its group first. */
-async function openScreen(driver, group, id) {
-  const closed = await driver.findElements(By.css(`[data-group="${group}"] > button[aria-expanded="false"]`));
-  if (closed.length > 0) await closed[0].click();
-  await clickWhenFree(driver, () => driver.findElement(By.css(`[data-screen-id="${id}"]`)), `the menu entry ${id}`);
-  await driver.wait(until.elementLocated(By.css(`[data-screen="${id}"]`)), 20000, `the screen ${id} did not open`);
-}
-
-async function signOut(driver) {
-  await clickWhenFree(driver, () => driver.findElement(byText('button', 'Keluar')), 'the sign-out button');
 }
 
 before(async () => {

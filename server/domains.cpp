@@ -16,6 +16,7 @@ void register_sync_domain(Api& api);
 void register_payments_domain(Api& api);
 void register_customers_domain(Api& api);
 void register_sales_domain(Api& api);
+void register_accounting_domain(Api& api);
 void register_food_service_domain(Api& api);
 void register_support_domain(Api& api);
 void register_testing_domain(Api& api);
@@ -26,7 +27,8 @@ void register_domains(Api& api) {
           register_auth_domain, register_outlets_domain, register_team_domain,
           register_cashier_domain, register_catalogue_domain, register_uploads_domain,
           register_sync_domain, register_payments_domain, register_customers_domain,
-          register_sales_domain, register_food_service_domain, register_support_domain})
+          register_sales_domain, register_food_service_domain, register_support_domain,
+          register_accounting_domain})
         domain(api);
     if (api.services().config.test_mode) register_testing_domain(api);
 }

@@ -145,3 +145,15 @@ export async function signInAs(driver, who) {
   await driver.findElement(byText('button', 'Lanjut')).click();
   for (const digit of who.pin) await driver.findElement(byText('button', digit)).click();
 }
+
+/** Opens a screen from the sidebar, opening its group first. */
+export async function openScreen(driver, group, id) {
+  const closed = await driver.findElements(By.css(`[data-group="${group}"] > button[aria-expanded="false"]`));
+  if (closed.length > 0) await closed[0].click();
+  await clickWhenFree(driver, () => driver.findElement(By.css(`[data-screen-id="${id}"]`)), `the menu entry ${id}`);
+  await driver.wait(until.elementLocated(By.css(`[data-screen="${id}"]`)), 20000, `the screen ${id} did not open`);
+}
+
+export async function signOut(driver) {
+  await clickWhenFree(driver, () => driver.findElement(byText('button', 'Keluar')), 'the sign-out button');
+}

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "accounting/chart.hpp"
 #include "api/api.hpp"
 #include "api/sessions.hpp"
 #include "api/settings_kv.hpp"
@@ -147,6 +148,7 @@ Outcome register_business(Services& s, Exchange& ex) {
         }};
         for (const auto& [sql, args] : statements)
             if (auto r = db.run(sql, args); !r) return internal(r.error());
+        if (auto r = seed_chart(db, org_id, now); !r) return internal(r.error());
         auto tokens = start_session(db, s, user_id, org_id, "desktop");
         if (!tokens) return internal(tokens.error());
         auto signed_in = sign_in_answer(db, *tokens, user_id);

@@ -140,39 +140,19 @@ Outcome adjust(Services& s, Exchange& ex, const Principal& p) {
                 {variant, p.org_id});
             if (!known) return internal(known.error());
             if (!*known) return not_found("Varian tidak ditemukan");
-            auto item =
-                db.one("SELECT id FROM inventory_items WHERE variant_id = ? AND outlet_id = ?",
-                       {variant, *outlet});
-            if (!item) return internal(item.error());
-            // A variant not stocked at the outlet yet gets its row with the first adjustment.
-            const bool fresh = !*item;
-            const std::string id = fresh ? random_uuid() : (*item)->text(0);
-            if (fresh)
-                if (auto r = write_row(db, stock_table(),
-                                       {{"id", id},
-                                        {"variant_id", variant},
-                                        {"outlet_id", *outlet},
-                                        {"quantity", 0},
-                                        {"updated_at", now}},
-                                       p.org_id, std::nullopt, now);
-                    !r)
-                    return internal(r.error());
-            auto up = db.run(
-                "UPDATE inventory_items SET quantity = quantity + ?, updated_at = ? WHERE id = ?",
-                {**quantity, now, id});
-            if (!up) return internal(up.error());
-            if (auto m = record_stock_movement(
-                    db,
-                    {.item_id = id,
-                     .movement_type = type,
-                     .quantity = **quantity,
-                     .notes = notes.empty() ? std::nullopt : std::optional(notes),
-                     .user_id = p.user_id},
-                    now);
-                !m)
-                return internal(m.error());
-            if (auto f = feed.row(stock_table(), id, fresh ? "insert" : "update", *outlet); !f)
-                return internal(f.error());
+            auto changed =
+                change_stock(db, feed,
+                             {.org_id = p.org_id,
+                              .variant_id = variant,
+                              .outlet_id = *outlet,
+                              .quantity = **quantity,
+                              .movement_type = type,
+                              .notes = notes.empty() ? std::nullopt : std::optional(notes),
+                              .user_id = p.user_id},
+                             now);
+            if (!changed) return internal(changed.error());
+            if (changed->item_id.empty()) return bad_request("Jumlah harus diisi (selain 0)");
+            const std::string& id = changed->item_id;
             auto row = visible_item(db, p, id);
             if (!row) return std::unexpected(row.error());
             return item_json(*row);

@@ -1,5 +1,6 @@
 // The back office's catalogue: products with their variants, categories, stock with its
-// history, and the outlets' own prices. Organisation-wide but for stock and outlet prices.
+// history, the outlets' own prices, stock opname and transfers between outlets.
+// Organisation-wide but for stock, outlet prices and the stock documents.
 #include "catalogue/routes.hpp"
 
 namespace quilby::server {
@@ -9,6 +10,8 @@ void register_catalogue_domain(Api& api) {
     register_category_routes(api);
     register_inventory_routes(api);
     register_outlet_product_routes(api);
+    register_opname_routes(api);
+    register_transfer_routes(api);
 }
 
 }  // namespace quilby::server

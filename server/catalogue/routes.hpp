@@ -8,5 +8,7 @@ void register_product_routes(Api& api);
 void register_category_routes(Api& api);
 void register_inventory_routes(Api& api);
 void register_outlet_product_routes(Api& api);
+void register_opname_routes(Api& api);
+void register_transfer_routes(Api& api);
 
 }  // namespace quilby::server

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <set>
 
+#include "accounting/sale_postings.hpp"
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
 #include "api/change_feed.hpp"
@@ -232,6 +233,8 @@ Outcome mark(Services& s, Exchange& ex, const Principal& p) {
             if (auto f = feed.row_at(*snapshot_table("transactions"), id, "update", outlet, hlc);
                 !f)
                 return internal(f.error());
+            if (auto b = book_sale(db, feed, p.org_id, id, now); !b)
+                return std::unexpected(b.error());
             auto stored = read_row(db, *snapshot_table("transactions"), id);
             if (!stored || !*stored) return internal("transaction vanished");
             json out = **stored;

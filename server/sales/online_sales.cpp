@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "accounting/sale_postings.hpp"
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
 #include "cashier/kitchen_orders.hpp"
@@ -201,6 +202,8 @@ Outcome record_payment(Services& s, Exchange& ex, const Principal& p) {
                 return internal(r.error());
             if (auto f = feed.row(payments_table(), id, "insert", outlet); !f)
                 return internal(f.error());
+            if (auto b = book_sale(db, feed, p.org_id, in->txn_id, now); !b)
+                return std::unexpected(b.error());
             auto stored = read_row(db, payments_table(), id);
             if (!stored || !*stored) return internal("payment vanished");
             return **stored;

@@ -2,6 +2,7 @@
 // order the checkout calls.
 #include <fmt/format.h>
 
+#include "accounting/sale_postings.hpp"
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
 #include "api/paging.hpp"
@@ -134,6 +135,8 @@ Outcome complete(Services& s, Exchange& ex, const Principal& p) {
         s, p.org_id, [&](Db& db, ChangeFeed& feed) -> std::expected<json, HttpError> {
             if (auto r = complete_order(db, feed, p, id, now, Completion{}); !r)
                 return std::unexpected(r.error());
+            if (auto b = book_sale(db, feed, p.org_id, id, now); !b)
+                return std::unexpected(b.error());
             auto stored = read_row(db, txn_table(), id);
             if (!stored || !*stored) return internal("order vanished");
             return **stored;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "accounting/sale_postings.hpp"
 #include "api/api.hpp"
 #include "api/approval_guard.hpp"
 #include "api/attempts.hpp"
@@ -243,6 +244,7 @@ std::expected<json, HttpError> correct_sale(Db& db, ChangeFeed& feed, const Serv
     if (*done != 1) return conflict("Transaksi sudah berubah");
     if (auto f = feed.row_at(table("transactions"), id, "update", outlet, hlc); !f)
         return internal(f.error());
+    if (auto b = book_sale(db, feed, p.org_id, id, now); !b) return std::unexpected(b.error());
     auto stored = read_row(db, table("transactions"), id);
     if (!stored || !*stored) return internal("transaction vanished");
     json out = **stored;

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "accounting/chart.hpp"
 #include "api/sync_tables.hpp"
 #include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
@@ -296,6 +297,7 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                 !r)
                 return r;
     }
+    if (auto r = seed_chart(db, w.org_id, w.now); !r) return fail(r.error());
     return write_cashier(w, cfg.value("cashier", json::object()), outlets);
 }
 

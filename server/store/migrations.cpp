@@ -3,12 +3,14 @@
 #include <array>
 #include <string_view>
 
+#include "store/accounting_schema.hpp"
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
 #include "store/customers_schema.hpp"
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/outlets_schema.hpp"
+#include "store/stock_control_schema.hpp"
 #include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -176,7 +178,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 15> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -188,7 +190,9 @@ constexpr std::array<Migration, 13> MIGRATIONS{{{1, V1},
                                                 {10, LOYALTY_PROGRAMME},
                                                 {11, FOOD_SERVICE_SCHEMA},
                                                 {12, SUPPORT_SCHEMA},
-                                                {13, LOYALTY_LOTS_SCHEMA}}};
+                                                {13, ACCOUNTING_SCHEMA},
+                                                {14, STOCK_CONTROL_SCHEMA},
+                                                {15, LOYALTY_LOTS_SCHEMA}}};
 
 }  // namespace
 

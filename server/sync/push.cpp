@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "accounting/sale_postings.hpp"
 #include "sync/push_context.hpp"
 
 namespace quilby::server {
@@ -114,6 +115,8 @@ class Push {
             ++result_.accepted;
         }
         if (auto r = ctx_.feed_deferred(); !r) return fail(r.error());
+        if (auto r = book_pushed_sales(ctx_.db, ctx_.feed, ctx_.p.org_id, changes, ctx_.now); !r)
+            return fail(r.error());
         for (auto& c : result_.conflicts) c["server_hlc"] = ctx_.clock.last();
         result_.fed = ctx_.feed.fed();
         result_.tables = ctx_.feed.tables();

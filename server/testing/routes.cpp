@@ -8,6 +8,7 @@ void register_testing_domain(Api& api) {
     register_team_test_routes(api);
     register_realtime_test_routes(api);
     register_gateway_test_routes(api);
+    register_users_test_routes(api);
     register_food_service_test_routes(api);
     register_support_test_routes(api);
     register_changelog_test_routes(api);

@@ -8,6 +8,7 @@ void register_clock_and_otp_test_routes(Api& api);
 void register_team_test_routes(Api& api);
 void register_realtime_test_routes(Api& api);
 void register_gateway_test_routes(Api& api);
+void register_users_test_routes(Api& api);
 void register_food_service_test_routes(Api& api);
 void register_support_test_routes(Api& api);
 void register_changelog_test_routes(Api& api);

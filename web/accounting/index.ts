@@ -11,6 +11,7 @@ import {
   Target,
   TrendingUp,
 } from 'lucide-react';
+import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES, MANAGER_ROLES } from '../shared/menu_rules';
 import { PlaceholderPage } from '../ui/placeholder_page';
@@ -19,9 +20,15 @@ export const accounting: FeatureDeclaration = {
   name: 'accounting',
   screens: {
     invoices: { page: PlaceholderPage },
-    accountingDashboard: { page: PlaceholderPage },
-    journals: { page: PlaceholderPage },
-    generalLedger: { page: PlaceholderPage },
+    accountingDashboard: {
+      page: lazy(() =>
+        import('./dashboard/accounting_dashboard_page').then((m) => ({ default: m.AccountingDashboardPage })),
+      ),
+    },
+    journals: { page: lazy(() => import('./journals/journals_page').then((m) => ({ default: m.JournalsPage }))) },
+    generalLedger: {
+      page: lazy(() => import('./ledger/general_ledger_page').then((m) => ({ default: m.GeneralLedgerPage }))),
+    },
     incomeStatement: { page: PlaceholderPage },
     balanceSheet: { page: PlaceholderPage },
     cashTransactions: { page: PlaceholderPage },

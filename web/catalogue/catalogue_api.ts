@@ -1,6 +1,7 @@
 // The catalogue's requests to the cloud service. Products, categories and uploads are
 // organisation-wide; the client adds the selected outlet to the stock requests itself.
 import { api } from '../cloud/api';
+import type { Outlet } from '../cloud/entities';
 
 export interface ProductVariant {
   id: string;
@@ -50,7 +51,7 @@ function pageOf<T>(body: unknown, page: number): Page<T> {
 }
 
 /** A list answer: its `data`, else the body itself. */
-function listOf<T>(body: unknown): T[] {
+export function listOf<T>(body: unknown): T[] {
   if (Array.isArray(body)) return body as T[];
   const data = (body as { data?: unknown } | null)?.data;
   return Array.isArray(data) ? (data as T[]) : [];
@@ -157,4 +158,33 @@ export async function saveCategory(id: string | null, body: CategoryBody): Promi
 
 export async function deleteCategory(id: string): Promise<void> {
   await api.del(`/categories/${encodeURIComponent(id)}`);
+}
+
+/** The `id` of a created record's answer. */
+export function createdId(answer: unknown): string {
+  const id = (answer as { id?: unknown } | null)?.id;
+  if (typeof id !== 'string') throw new Error('no id in the answer');
+  return id;
+}
+
+// The organisation's outlets, for the stock documents' outlet choices.
+export async function listOutlets(): Promise<Outlet[]> {
+  return listOf<Outlet>((await api.get('/outlets')).data);
+}
+
+export interface StockRow {
+  id: string;
+  variant_id: string;
+  product_name?: string | null;
+  variant_name?: string | null;
+  sku?: string | null;
+  quantity?: number;
+  unit?: string | null;
+}
+
+/** An outlet's stock rows that match the search, for the stock documents' product pickers. */
+export async function searchStock(outletId: string, search: string, perPage: number): Promise<StockRow[]> {
+  const params: Record<string, unknown> = { outlet_id: outletId, per_page: perPage };
+  if (search) params.search = search;
+  return listOf<StockRow>((await api.get('/inventory', params)).data);
 }

@@ -9,8 +9,12 @@ export const catalogue: FeatureDeclaration = {
     products: { page: lazy(() => import('./products_page').then((m) => ({ default: m.ProductsPage }))) },
     categories: { page: lazy(() => import('./categories_page').then((m) => ({ default: m.CategoriesPage }))) },
     inventory: { page: lazy(() => import('./inventory_page').then((m) => ({ default: m.InventoryPage }))) },
-    stockOpname: { page: PlaceholderPage },
-    stockTransfer: { page: PlaceholderPage },
+    stockOpname: {
+      page: lazy(() => import('./opname/stock_opname_page').then((m) => ({ default: m.StockOpnamePage }))),
+    },
+    stockTransfer: {
+      page: lazy(() => import('./transfers/stock_transfer_page').then((m) => ({ default: m.StockTransferPage }))),
+    },
     importData: { page: PlaceholderPage },
   },
   entries: [

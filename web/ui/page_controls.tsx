@@ -33,12 +33,16 @@ export function DialogFooter({
   onCancel,
   label,
   saving = false,
+  savingLabel = '...',
   onConfirm,
+  disabled = false,
 }: {
   onCancel: () => void;
   label: string;
   saving?: boolean;
+  savingLabel?: string;
   onConfirm?: () => void;
+  disabled?: boolean;
 }) {
   return (
     <div className="flex justify-end gap-2 pt-2">
@@ -52,10 +56,10 @@ export function DialogFooter({
       <button
         type={onConfirm ? 'button' : 'submit'}
         onClick={onConfirm}
-        disabled={saving}
+        disabled={saving || disabled}
         className="rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
       >
-        {saving ? '...' : label}
+        {saving ? savingLabel : label}
       </button>
     </div>
   );

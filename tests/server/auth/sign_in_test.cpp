@@ -1,6 +1,7 @@
 // Sign-in in all its forms, refresh rotation and registration, over real HTTP.
 #include <thread>
 
+#include "accounting/chart.hpp"
 #include "core/time_text.hpp"
 #include "core/totp.hpp"
 #include "server/harness.hpp"
@@ -237,6 +238,11 @@ TEST_F(SignIn, RegistrationCreatesAnOrganisationWithAUniqueCode) {
     const auto outlets = srv.get("/api/v1/outlets", shop["access_token"]);
     ASSERT_EQ(outlets.body["data"].size(), 1u);
     EXPECT_EQ(outlets.body["org_slug"], "warung-kopi-baru-2");
+    // The books start with the system chart, which devices download with the rest.
+    const auto chart =
+        srv.get("/api/v1/sync/snapshot/chart_of_accounts", shop["access_token"]).body["data"];
+    ASSERT_EQ(chart.size(), system_chart().size());
+    for (const auto& account : chart) EXPECT_EQ(account["is_system"], 1) << account["code"];
 
     json again{{"organization_name", "Lain"},
                {"owner_name", "X"},

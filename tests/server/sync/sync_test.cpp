@@ -92,9 +92,10 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
     EXPECT_EQ(snapshot("transactions", owner)["data"].size(), 1u);
     EXPECT_EQ(snapshot("transaction_items", owner)["data"].size(), 3u);
 
-    // Once in the feed: the sale, three lines, the payment and the two stock rows.
+    // Once in the feed: the sale, three lines, the payment, the two stock rows, and the sale's
+    // journal with its two lines.
     const auto fed = pull(since).body;
-    ASSERT_EQ(fed["changes"].size(), 7u) << fed.dump();
+    ASSERT_EQ(fed["changes"].size(), 10u) << fed.dump();
     std::map<std::string, int> per_table;
     for (const auto& c : fed["changes"]) {
         per_table[c["table_name"]]++;
@@ -103,7 +104,9 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
     EXPECT_EQ(per_table, (std::map<std::string, int>{{"transactions", 1},
                                                      {"transaction_items", 3},
                                                      {"payments", 1},
-                                                     {"inventory_items", 2}}));
+                                                     {"inventory_items", 2},
+                                                     {"journal_entries", 1},
+                                                     {"journal_entry_lines", 2}}));
     const json& sale_row = fed["changes"][0]["change_data"];
     EXPECT_EQ(sale_row["id"], "s1");
     EXPECT_EQ(sale_row["device_id"], device);
@@ -127,12 +130,22 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
     ASSERT_TRUE(voided.body["conflicts"].empty()) << voided.raw;
     EXPECT_EQ(stock_of(variants[0]), before0);
     EXPECT_EQ(stock_of(variants[1]), before1);
+    // Beside them the journal's counter-entry with its two lines and the journal marked
+    // reversed.
     std::map<std::string, json> after;
+    std::map<std::string, int> after_per_table;
     const auto fed_after = pull(fed["server_hlc"].get<int64_t>());
-    for (const auto& c : fed_after.body["changes"])
+    for (const auto& c : fed_after.body["changes"]) {
         after[c["table_name"].get<std::string>() + "/" + c["record_id"].get<std::string>()] =
             c["change_data"];
-    ASSERT_EQ(after.size(), 4u) << fed_after.raw;
+        after_per_table[c["table_name"]]++;
+    }
+    EXPECT_EQ(after_per_table, (std::map<std::string, int>{{"transactions", 1},
+                                                           {"payments", 1},
+                                                           {"inventory_items", 2},
+                                                           {"journal_entries", 2},
+                                                           {"journal_entry_lines", 2}}))
+        << fed_after.raw;
     EXPECT_EQ(after["transactions/s1"]["status"], "voided");
     EXPECT_EQ(after["transactions/s1"]["void_reason"], "Salah input");
     EXPECT_EQ(after["transactions/s1"]["voided_at"], "2029-03-01T03:00:00.000Z");
@@ -142,7 +155,8 @@ TEST_F(Sync, APushSentTwiceIsAppliedOnceAndComesBackInTheFeed) {
 TEST_F(Sync, PullPagesEndOnTheirLastChangeAndNeverSplitAClockValue) {
     const int64_t since = pull(0).body["server_hlc"].get<int64_t>();
     // Seven sales of two lines, one clock each: 42 changes in; the sales, lines and payments are
-    // fed one by one, the two stock rows once after the push.
+    // fed one by one, the two stock rows once after the push, and each sale's journal with its
+    // two lines.
     json changes = json::array();
     for (int i = 0; i < 7; ++i)
         for (auto& c :
@@ -171,7 +185,7 @@ TEST_F(Sync, PullPagesEndOnTheirLastChangeAndNeverSplitAClockValue) {
     }
     // Every change once, each with a clock of its own, rising: the next page starts exactly
     // after the last clock of the one before.
-    EXPECT_EQ(clocks.size(), 7u * 4 + 2);
+    EXPECT_EQ(clocks.size(), 7u * 7 + 2);
     EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end()));
     EXPECT_EQ(std::set<int64_t>(clocks.begin(), clocks.end()).size(), clocks.size());
     EXPECT_EQ(records.size(), clocks.size());
@@ -196,7 +210,8 @@ TEST_F(Sync, APulledPageCarriesEachStoredChangeAsItsText) {
                       {org_id, since});
     });
     ASSERT_TRUE(stored) << stored.error();
-    ASSERT_EQ(stored->size(), 4u);
+    ASSERT_EQ(stored->size(), 7u) << "the sale, its line and payment, the stock row, the journal "
+                                     "and its two lines";
     for (const int limit : {500, 2}) {
         SCOPED_TRACE(limit);
         const auto page = pull(since, limit);
