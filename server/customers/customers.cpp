@@ -1,6 +1,7 @@
 // Customers as the back office keeps them: adding and editing (organisation-wide; devices get
 // every change through the feed), and a customer's profile of points and purchases. The list
 // itself is the cashier's read.
+#include <algorithm>
 #include <array>
 
 #include "api/api.hpp"
