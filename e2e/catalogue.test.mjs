@@ -10,7 +10,7 @@ import { deflateSync } from 'node:zlib';
 import { By, until } from 'selenium-webdriver';
 import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
-import { byText, byTextIn, localQuery, screenshot, waitForSeeding, waitForShell } from './lib/steps.mjs';
+import { byText, byTextIn, localQuery, openMenuEntry, screenshot, waitForSeeding, waitForShell, waitForToast } from './lib/steps.mjs';
 
 const NAME = 'Singkong Keju Lumer';
 const PRICE = 18000;
@@ -59,18 +59,6 @@ function pngFile(file, size, [r, g, b]) {
   return file;
 }
 
-async function openMenu(driver, label, screenId) {
-  // The entry's group may be folded.
-  const group = await driver.findElement(By.css('nav[aria-label="Menu utama"] [data-group="catalog"] button[aria-expanded]'));
-  if ((await group.getAttribute('aria-expanded')) === 'false') await group.click();
-  await driver.findElement(By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`)).click();
-  await driver.wait(until.elementLocated(By.css(`[data-screen="${screenId}"]`)), 20000);
-}
-
-async function toast(driver, text) {
-  await driver.wait(until.elementLocated(By.xpath(`//*[@role="status"][contains(., ${JSON.stringify(text)})]`)), 20000, `no toast "${text}"`);
-}
-
 before(async () => {
   cloud = await startCloud(cloudPort());
   dataHome = mkdtempSync(path.join(os.tmpdir(), 'quilby-e2e-catalogue-'));
@@ -99,7 +87,7 @@ test('the owner adds a product with a photo and its stock, and the cashier scree
   assert.ok(outletId, 'the owner works at a selected outlet');
 
   // The products page: a new product, its photo uploaded at once.
-  await openMenu(driver, 'Kelola Produk', 'products');
+  await openMenuEntry(driver, 'catalog', 'Kelola Produk', 'products');
   await driver.wait(until.elementLocated(By.css('[data-screen="products"] tbody tr[data-testid^="product-"]')), 20000);
   await driver.findElement(By.css('[data-tour="products-add"]')).click();
   const form = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-labelledby="product-form-title"]')), 10000);
@@ -109,13 +97,13 @@ test('the owner adds a product with a photo and its stock, and the cashier scree
   await (await input('HPP (Rp)')).sendKeys('9000');
   await (await input('SKU')).sendKeys('SKL-1');
   await form.findElement(By.css('input[type="file"]')).sendKeys(pngFile(path.join(photoDir, 'singkong.png'), 96, [245, 158, 11]));
-  await toast(driver, 'Gambar diupload');
+  await waitForToast(driver, 'Gambar diupload');
   await driver.wait(async () => (await form.findElements(By.css('img[src*="/uploads/"]'))).length === 1, 10000, 'the form shows no preview');
   const add = await form.findElement(byTextIn('button', 'Tambah'));
   await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', add);
   t.diagnostic(`product form: ${await screenshot(driver, 'quilby-product-form')}`);
   await add.click();
-  await toast(driver, 'Produk ditambahkan');
+  await waitForToast(driver, 'Produk ditambahkan');
 
   // The shot shows it beside the demo's other cheese product.
   await driver.findElement(By.css('[data-screen="products"] input[placeholder="Cari produk..."]')).sendKeys('Keju');
@@ -128,7 +116,7 @@ test('the owner adds a product with a photo and its stock, and the cashier scree
   t.diagnostic(`products page: ${await screenshot(driver, 'quilby-products-page')}`);
 
   // Its stock on the stock page: an adjustment from 0.
-  await openMenu(driver, 'Stok Produk', 'inventory');
+  await openMenuEntry(driver, 'catalog', 'Stok Produk', 'inventory');
   await driver.findElement(By.css('[data-screen="inventory"] input[placeholder="Cari..."]')).sendKeys('Keju');
   const stockRow = await driver.wait(until.elementLocated(By.xpath(`//tr[.//p[normalize-space(.)=${JSON.stringify(NAME)}]]`)), 20000);
   assert.match(await stockRow.getText(), /Habis/);
@@ -137,7 +125,7 @@ test('the owner adds a product with a photo and its stock, and the cashier scree
   await dialog.findElement(By.css('input[placeholder="10 atau -5"]')).sendKeys(String(STOCK));
   await dialog.findElement(By.xpath('.//option[normalize-space(.)="Pembelian"]')).click();
   await dialog.findElement(byTextIn('button', 'Simpan')).click();
-  await toast(driver, 'Stok disesuaikan');
+  await waitForToast(driver, 'Stok disesuaikan');
   await driver.wait(async () => /15 pcs/.test(await driver.findElement(By.xpath(`//tr[.//p[normalize-space(.)=${JSON.stringify(NAME)}]]`)).getText()), 20000, 'the row does not show the new stock');
   const token = await signInByEmail(cloud.apiBaseUrl, 'owner');
   const onServer = await getJson(cloud.apiBaseUrl, token, `/inventory?outlet_id=${outletId}&search=${encodeURIComponent(NAME)}`);
@@ -150,7 +138,7 @@ test('the owner adds a product with a photo and its stock, and the cashier scree
     const rows = await localQuery(driver, 'SELECT i.quantity FROM inventory_items i JOIN product_variants v ON v.id = i.variant_id JOIN products p ON p.id = v.product_id WHERE p.name = ? AND i.outlet_id = ?', [NAME, outletId]);
     return Number(rows?.[0]?.quantity) === STOCK;
   }, 90000, 'the next sync did not bring the product and its stock');
-  await openMenu(driver, 'Kasir (POS)', 'pos');
+  await openMenuEntry(driver, 'catalog', 'Kasir (POS)', 'pos');
   const gate = await driver.findElements(byText('button', 'Buka Shift Sekarang'));
   if (gate.length > 0) {
     await gate[0].click();

@@ -179,7 +179,8 @@ test('a dine-in order from the cashier to the kitchen and back to the table', { 
   await goTo(driver, 'Meja (F&B)');
   await driver.wait(until.elementLocated(card('3')), 20000).findElement(By.css('button[aria-label="QR Meja"]')).click();
   const panel = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-labelledby="qr-panel-title"]')), 10000);
-  await panel.findElement(byTextIn('button', 'Generate QR Code')).click();
+  // The panel reads the table's QR first; the button shows once that answer is in.
+  await driver.wait(async () => (await panel.findElements(byTextIn('button', 'Generate QR Code')))[0], 10000, 'no Generate button in the QR panel').then((b) => b.click());
   const urlButton = await driver.wait(until.elementLocated(By.css('[data-testid="qr-url"]')), 10000);
   const url = await urlButton.getText();
   const qrImg = await panel.findElement(By.css('img'));

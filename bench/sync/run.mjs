@@ -2,12 +2,11 @@
 // pushed through the page's engine to quilby-server, and 10,000 changes pulled by the engine
 // into a fresh local store. Floors measured in the same run: the server taking the same number
 // of changes from a plain client in 500-change posts, and the store's raw db_tx rate.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startServer } from '../lib/server.mjs';
 
 const ROWS = 10_000;
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -27,29 +26,11 @@ globalThis.localStorage = {
   clear: () => storage.clear(),
 };
 
-function startServer() {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'quilby-bench-sync-'));
-  const child = spawn(serverBinary, ['--port', '0', '--db', path.join(dir, 'server.db')], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.once('exit', (code) => reject(new Error(`quilby-server exited with ${code}`)));
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /quilby-server listening on (http:\/\/\S+)/.exec(out);
-      if (m) {
-        child.removeAllListeners('exit');
-        child.stdout.resume();
-        resolve({ api: `${m[1]}/api/v1`, stop: () => { child.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); } });
-      }
-    });
-  });
-}
-
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const rate = (n, s) => Math.round(n / s);
 
 async function main() {
-  const server = await startServer();
+  const server = await startServer(serverBinary, 'quilby-bench-sync-');
   process.env.API_BASE_URL = server.api;
   const require = createRequire(path.join(webDir, 'package.json'));
   const { createServer } = await import(pathToFileURL(require.resolve('vite')).href);

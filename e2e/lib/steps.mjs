@@ -64,6 +64,19 @@ export async function waitForSeeding(driver, timeoutMs = 60000) {
   }, timeoutMs, 'the first download did not finish');
 }
 
+/** Opens a menu entry of the group `group` (unfolded first when folded) and waits for its screen. */
+export async function openMenuEntry(driver, group, label, screenId) {
+  const toggle = await driver.findElement(By.css(`nav[aria-label="Menu utama"] [data-group="${group}"] button[aria-expanded]`));
+  if ((await toggle.getAttribute('aria-expanded')) === 'false') await toggle.click();
+  await driver.findElement(By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`)).click();
+  await driver.wait(until.elementLocated(By.css(`[data-screen="${screenId}"]`)), 20000);
+}
+
+/** Waits for a toast that holds the text. */
+export async function waitForToast(driver, text) {
+  await driver.wait(until.elementLocated(By.xpath(`//*[@role="status"][contains(., ${JSON.stringify(text)})]`)), 20000, `no toast "${text}"`);
+}
+
 /** A product tile of the cashier screen, by the product's name. */
 export const tile = (name) => By.xpath(`//button[@data-testid="product-tile"][.//p[normalize-space(.)=${JSON.stringify(name)}]]`);
 

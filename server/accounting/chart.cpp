@@ -61,16 +61,16 @@ Result<int> seed_chart(Db& db, const std::string& org_id, const std::string& now
     for (const auto& row : *have) codes.insert(row.text(0));
     const SyncTable& table = *snapshot_table("chart_of_accounts");
     int added = 0;
-    for (const auto& spec : system_chart()) {
-        if (codes.contains(spec.code)) continue;
+    for (const auto& account : system_chart()) {
+        if (codes.contains(account.code)) continue;
         const std::string id = random_uuid();
         const json row = {{"id", id},
                           {"org_id", org_id},
-                          {"code", spec.code},
-                          {"name", spec.name},
-                          {"account_type", spec.type},
-                          {"normal_balance", spec.normal_balance},
-                          {"description", spec.description},
+                          {"code", account.code},
+                          {"name", account.name},
+                          {"account_type", account.type},
+                          {"normal_balance", account.normal_balance},
+                          {"description", account.description},
                           {"is_system", 1},
                           {"is_active", 1},
                           {"created_at", now_iso},

@@ -36,6 +36,16 @@ json money_json(double v) {
     return v;
 }
 
+std::string rupiah_text(double v) {
+    const double whole = std::round(v);
+    std::string digits = fmt::format("{:.0f}", std::fabs(whole)), out = whole < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return "Rp " + out;
+}
+
 std::string text_of(const json& obj, const char* key) {
     if (!obj.is_object()) return {};
     const auto it = obj.find(key);

@@ -18,6 +18,8 @@ std::expected<std::optional<double>, HttpError> optional_number(const json& body
 std::expected<std::string, HttpError> write_outlet(Services& s, const Exchange& ex,
                                                    const Principal& p, const json& body);
 inline double whole_rupiah(double v) { return std::round(v); }
+// "Rp 1.234.500", whole rupiah with Indonesian thousands dots.
+std::string rupiah_text(double v);
 // JSON number of a REAL column (integers stay integers in the answer).
 json money_json(double v);
 // A JSON member as text, empty when it is not text.

@@ -54,23 +54,32 @@ std::expected<void, HttpError> add_order_lines(Db& db, ChangeFeed& feed, const s
     int64_t sort = (*order)->integer(0);
     const SyncTable& items = *snapshot_table("transaction_items");
     for (const auto& line : lines) {
-        auto v = db.one(
-            "SELECT p.name, v.variant_name, v.price, v.cost FROM product_variants v "
-            "JOIN products p ON p.id = v.product_id WHERE v.id = ? AND v.org_id = ? AND "
-            "v.is_active = 1 AND p.is_active = 1",
-            {line.variant_id, org_id});
-        if (!v) return internal(v.error());
-        if (!*v) return unprocessable("Varian tidak ditemukan: " + line.variant_id);
-        const double price = (*v)->real(2);
+        std::string product = line.product_name;
+        json variant_name = line.variant_name ? json(*line.variant_name) : json();
+        json cost;
+        double price = line.unit_price.value_or(0);
+        if (!line.variant_id.empty()) {
+            auto v = db.one(
+                "SELECT p.name, v.variant_name, v.price, v.cost FROM product_variants v "
+                "JOIN products p ON p.id = v.product_id WHERE v.id = ? AND v.org_id = ? AND "
+                "v.is_active = 1 AND p.is_active = 1",
+                {line.variant_id, org_id});
+            if (!v) return internal(v.error());
+            if (!*v) return unprocessable("Varian tidak ditemukan: " + line.variant_id);
+            if (product.empty()) product = (*v)->text(0);
+            if (!line.variant_name) variant_name = (*v)->null(1) ? json() : json((*v)->text(1));
+            if (!line.unit_price) price = (*v)->real(2);
+            cost = (*v)->real(3);
+        }
         const json row = {{"id", random_uuid()},
                           {"transaction_id", txn_id},
-                          {"variant_id", line.variant_id},
-                          {"product_name", (*v)->text(0)},
-                          {"variant_name", (*v)->null(1) ? json() : json((*v)->text(1))},
+                          {"variant_id", line.variant_id.empty() ? json() : json(line.variant_id)},
+                          {"product_name", product},
+                          {"variant_name", variant_name},
                           {"quantity", line.quantity},
                           {"unit_price", price},
                           {"total", whole_rupiah(price * line.quantity)},
-                          {"cost", (*v)->real(3)},
+                          {"cost", cost},
                           {"notes", line.notes ? json(*line.notes) : json()},
                           {"sort_order", ++sort}};
         if (auto r = write_row(db, items, row, org_id, outlet_id, now_iso); !r)
@@ -91,13 +100,21 @@ std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
     auto tax = read_sales_tax(db, org_id, outlet_id);
     if (!tax) return std::unexpected(tax.error());
     const double subtotal = (*sum)->real(0);
-    const double tax_amount = tax->tax_on(subtotal);
-    const double total = tax->total_of(subtotal);
+    return set_order_totals(
+        db, feed, outlet_id, txn_id,
+        {.subtotal = subtotal, .tax = tax->tax_on(subtotal), .total = tax->total_of(subtotal)});
+}
+
+std::expected<void, HttpError> set_order_totals(Db& db, ChangeFeed& feed,
+                                                const std::string& outlet_id,
+                                                const std::string& txn_id, const OrderTotals& t) {
     const int64_t hlc = feed.draw();
     auto r = db.run(
-        "UPDATE transactions SET subtotal = ?, tax_amount = ?, total = ?, hlc_timestamp = ?, "
-        "crdt_clock = ? WHERE id = ?",
-        {subtotal, tax_amount, total, hlc, hlc, txn_id});
+        "UPDATE transactions SET subtotal = ?, discount_amount = COALESCE(?, discount_amount), "
+        "tax_amount = ?, total = ?, "
+        "hlc_timestamp = ?, crdt_clock = ? WHERE id = ?",
+        {t.subtotal, t.discount ? SqlValue(*t.discount) : SqlValue(), t.tax, t.total, hlc, hlc,
+         txn_id});
     if (!r) return internal(r.error());
     if (auto f = feed.row_at(txn_table(), txn_id, "update", outlet_id, hlc); !f)
         return internal(f.error());

@@ -14,20 +14,36 @@
 namespace quilby::server {
 
 struct OrderLine {
-    std::string variant_id;
+    std::string variant_id;  // empty: a line typed in by name (an online order's own item)
     double quantity = 0;
     std::optional<std::string> notes;
+    // An order that brings its own prices (a delivery platform's) keeps them; the catalogue's
+    // otherwise. A line without a variant needs both.
+    std::optional<double> unit_price;
+    std::string product_name;
+    std::optional<std::string> variant_name;
 };
 
 // `items`: [{variant_id, quantity, notes?}], at least one, quantities above 0.
 std::expected<std::vector<OrderLine>, HttpError> parse_order_lines(const json& body);
 
-// Appends the lines to the order (prices from the catalogue) and feeds them.
+// Appends the lines to the order (prices from the catalogue unless a line brings its own) and
+// feeds them.
 std::expected<void, HttpError> add_order_lines(Db& db, ChangeFeed& feed, const std::string& org_id,
                                                const std::string& outlet_id,
                                                const std::string& txn_id,
                                                const std::vector<OrderLine>& lines,
                                                const std::string& now_iso);
+
+struct OrderTotals {
+    double subtotal = 0;
+    std::optional<double> discount;  // none: as it stands
+    double tax = 0, total = 0;
+};
+// Writes the order's money as given; feeds the order.
+std::expected<void, HttpError> set_order_totals(Db& db, ChangeFeed& feed,
+                                                const std::string& outlet_id,
+                                                const std::string& txn_id, const OrderTotals& t);
 
 // Sets subtotal, tax and total from the lines and the outlet's tax settings; feeds the order.
 std::expected<void, HttpError> refresh_order_totals(Db& db, ChangeFeed& feed,
@@ -45,7 +61,7 @@ struct PendingSale {
     json table_id;
     json guest_count;
     json notes;
-    std::string source = "pos";  // "qr" for a guest's order at the table
+    std::string source = "pos";  // "qr" for a guest's order at the table, "online" for a platform's
 };
 
 // Checks the customer, writes the sale and feeds it; answers its id.

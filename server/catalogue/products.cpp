@@ -7,6 +7,7 @@
 #include "api/approval_guard.hpp"
 #include "api/change_feed.hpp"
 #include "api/paging.hpp"
+#include "catalogue/new_product.hpp"
 #include "catalogue/routes.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -167,13 +168,6 @@ std::expected<json, HttpError> stored_product(Db& db, const Principal& p, const 
     return **stored;
 }
 
-// The one variant a product made here starts with.
-json default_variant(const std::string& id, const std::string& product_id, const std::string& now) {
-    return {{"id", id},           {"product_id", product_id}, {"variant_name", "Default"},
-            {"is_default", true}, {"sort_order", 0},          {"is_active", true},
-            {"created_at", now}};
-}
-
 // A stored row with the given members changed, written back whole.
 std::expected<void, HttpError> rewrite(Db& db, const SyncTable& t, json row,
                                        const std::map<std::string, json>& changes,
@@ -197,41 +191,9 @@ Outcome create(Services& s, Exchange& ex, const Principal& p) {
             if (const auto c = change->product.find("category_id"); c != change->product.end())
                 if (auto ok = check_category(db, p, c->second); !ok)
                     return std::unexpected(ok.error());
-            const std::string id = random_uuid(), variant = random_uuid();
-            json product = {{"id", id},
-                            {"org_id", p.org_id},
-                            {"is_active", true},
-                            {"created_at", now},
-                            {"updated_at", now}};
-            if (auto r = rewrite(db, products_table(), product, change->product, p.org_id, now); !r)
-                return std::unexpected(r.error());
-            json first = default_variant(variant, id, now);
-            if (auto r = rewrite(db, variants_table(), first, change->variant, p.org_id, now); !r)
-                return std::unexpected(r.error());
-            if (auto f = feed.row(products_table(), id, "insert", std::nullopt); !f)
-                return internal(f.error());
-            if (auto f = feed.row(variants_table(), variant, "insert", std::nullopt); !f)
-                return internal(f.error());
-            // A stock row at every outlet, so the product shows on the stock page at 0.
-            auto outlets = db.all(
-                "SELECT id FROM outlets WHERE org_id = ? AND is_active = 1 "
-                "ORDER BY created_at, id",
-                {p.org_id});
-            if (!outlets) return internal(outlets.error());
-            for (const auto& o : *outlets) {
-                const std::string item = random_uuid();
-                if (auto r = write_row(db, stock_table(),
-                                       {{"id", item},
-                                        {"variant_id", variant},
-                                        {"outlet_id", o.text(0)},
-                                        {"quantity", 0},
-                                        {"updated_at", now}},
-                                       p.org_id, std::nullopt, now);
-                    !r)
-                    return internal(r.error());
-                if (auto f = feed.row(stock_table(), item, "insert", o.text(0)); !f)
-                    return internal(f.error());
-            }
+            auto made = insert_product(db, feed, p.org_id, change->product, change->variant, now);
+            if (!made) return std::unexpected(made.error());
+            const std::string& id = made->product_id;
             return load_product(db, p, id);
         });
     if (!made) return std::unexpected(made.error());

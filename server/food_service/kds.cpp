@@ -12,6 +12,7 @@
 #include "cashier/cashier_tables.hpp"
 #include "cashier/kitchen_tickets.hpp"
 #include "core/time_text.hpp"
+#include "food_service/records.hpp"
 #include "food_service/routes.hpp"
 
 namespace quilby::server {
@@ -24,24 +25,6 @@ constexpr std::array<std::string_view, 5> ORDER_STATUSES{"pending", "preparing",
 // An order whose sale was voided elsewhere (the orders page) is cancelled for the kitchen too.
 constexpr std::string_view TICKET_STATUS =
     "CASE WHEN x.status = 'voided' THEN 'cancelled' ELSE k.status END";
-
-std::vector<std::string> comma_list(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find(',', start), text.size());
-        if (std::string part = trim(text.substr(start, end - start)); !part.empty())
-            out.push_back(std::move(part));
-        start = end + 1;
-    }
-    return out;
-}
-
-std::string placeholders(size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ", ?";
-    return out;
-}
 
 int64_t elapsed_sec(int64_t now_ms, int64_t since_ms) {
     return std::max<int64_t>(0, (now_ms - since_ms) / 1000);

@@ -6,5 +6,7 @@ namespace quilby::server {
 
 void register_qr_routes(Api& api);
 void register_kds_routes(Api& api);
+void register_online_order_routes(Api& api);
+void register_reservation_routes(Api& api);
 
 }  // namespace quilby::server

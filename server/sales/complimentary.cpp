@@ -108,22 +108,13 @@ std::expected<json, HttpError> settings_update(const json& body) {
     return out;
 }
 
-std::string rupiah(double v) {
-    std::string digits = fmt::format("{:.0f}", v), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return "Rp " + out;
-}
-
 // The limits of the settings, against the outlet's marks of the business day and of the
 // cashier's open shift (without one, the cashier's marks of the day).
 std::expected<void, HttpError> within_limits(Db& db, const Services& s, const json& settings,
                                              const std::string& org_id, const Sale& sale) {
     const double per_txn = settings["max_per_txn_amount"].get<double>();
     if (per_txn >= 0 && sale.total > per_txn)
-        return unprocessable("Melebihi batas complimentary per transaksi (" + rupiah(per_txn) +
+        return unprocessable("Melebihi batas complimentary per transaksi (" + rupiah_text(per_txn) +
                              ")");
     const double per_day = settings["max_per_day_amount"].get<double>();
     const double per_shift = settings["max_per_shift"].get<double>();
@@ -144,7 +135,8 @@ std::expected<void, HttpError> within_limits(Db& db, const Services& s, const js
             {org_id, sale.outlet_id, day_start});
         if (!sum || !*sum) return internal("marks not readable");
         if ((*sum)->real(0) + sale.total > per_day)
-            return unprocessable("Melebihi batas complimentary per hari (" + rupiah(per_day) + ")");
+            return unprocessable("Melebihi batas complimentary per hari (" + rupiah_text(per_day) +
+                                 ")");
     }
     if (per_shift >= 0) {
         auto shift = db.one(

@@ -1,11 +1,10 @@
-// WhatsApp receipts. Messaging is an outside service, so a receipt is composed and kept in the
-// outbox with status "simulated"; nothing leaves the machine.
+// WhatsApp receipts, kept in the outbox while the organisation's sender is active.
 #include <fmt/format.h>
 
 #include "api/api.hpp"
 #include "api/cashier_common.hpp"
 #include "api/paging.hpp"
-#include "core/crypto.hpp"
+#include "api/whatsapp_sender.hpp"
 #include "core/time_text.hpp"
 #include "sales/routes.hpp"
 #include "sales/sale_access.hpp"
@@ -22,6 +21,8 @@ Outcome send_receipt(Services& s, Exchange& ex, const Principal& p) {
     auto answer = s.store.write([&](Db& db) -> std::expected<json, HttpError> {
         // The caller may send the receipt of a sale of an outlet they work in only.
         if (auto sale = load_sale_for(db, p, *txn_id); !sale) return std::unexpected(sale.error());
+        if (auto ok = require_whatsapp_sender(db, p.org_id); !ok)
+            return std::unexpected(ok.error());
         auto t = db.one(
             "SELECT t.outlet_id, t.customer_id, t.transaction_number, t.total, o.name FROM "
             "transactions t JOIN outlets o ON o.id = t.outlet_id WHERE t.id = ? AND t.org_id = ?",
@@ -42,15 +43,19 @@ Outcome send_receipt(Services& s, Exchange& ex, const Principal& p) {
             "Halo {}, terima kasih telah berbelanja di {}.\nNo. transaksi: {}\nTotal: "
             "Rp {:.0f}",
             (*c)->text(0), (*t)->text(4), (*t)->text(2), (*t)->real(3));
-        const std::string id = random_uuid();
-        auto r = db.run(
-            "INSERT INTO whatsapp_outbox (id, org_id, outlet_id, kind, customer_id, "
-            "transaction_id, phone, message, status, created_by, created_at) VALUES (?, ?, ?, "
-            "'receipt', ?, ?, ?, ?, 'simulated', ?, ?)",
-            {id, p.org_id, (*t)->text(0), customer, *txn_id, phone, message, p.user_id, now});
-        if (!r) return internal(r.error());
+        auto id = queue_whatsapp(db,
+                                 {.org_id = p.org_id,
+                                  .outlet_id = (*t)->text(0),
+                                  .kind = "receipt",
+                                  .customer_id = customer,
+                                  .transaction_id = *txn_id,
+                                  .phone = phone,
+                                  .message = message,
+                                  .created_by = p.user_id},
+                                 now);
+        if (!id) return std::unexpected(id.error());
         return json{
-            {"success", true}, {"message_id", id}, {"status", "simulated"}, {"phone", phone}};
+            {"success", true}, {"message_id", *id}, {"status", "simulated"}, {"phone", phone}};
     });
     if (!answer) return std::unexpected(answer.error());
     return Reply::of(*answer, 201);

@@ -179,7 +179,7 @@ std::expected<json, HttpError> correct_sale(Db& db, ChangeFeed& feed, const Serv
         auto a = consume_remote_approval(db, s, p, req.approval_id, surface, outlet, id);
         if (!a) return std::unexpected(a.error());
         approver = *a;
-    } else if (!approver && !unpaid_open) {
+    } else if (!approver && !unpaid_open && !req.by_order_flow) {
         auto threshold = void_threshold(db, p.org_id);
         if (!threshold) return std::unexpected(threshold.error());
         if (*threshold > 0 && txn->total >= *threshold)

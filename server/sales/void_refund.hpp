@@ -42,6 +42,9 @@ struct CorrectionRequest {
     std::string approval_id;               // a remote approval for this very sale
     std::optional<std::string> voided_at;  // when the counter voided it; the write's time else
     int64_t seen = 0;                      // a device clock the fed rows come after
+    // The order's own flow drops the sale (a delivery platform's order cancelled before it was
+    // completed): no approval is asked.
+    bool by_order_flow = false;
 };
 
 // A reason the route refuses before any PIN is checked.

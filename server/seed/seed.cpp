@@ -8,6 +8,7 @@
 
 #include "accounting/chart.hpp"
 #include "api/sync_tables.hpp"
+#include "api/whatsapp_sender.hpp"
 #include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
@@ -116,6 +117,8 @@ Result<void> write_cashier(Writer& w, const json& cfg,
         if (auto r = setting("", "methods", cfg["payment_methods"]); !r) return r;
     if (cfg.contains("receipt_template"))
         if (auto r = setting("", "receipt_template", cfg["receipt_template"]); !r) return r;
+    if (cfg.contains("whatsapp_sender"))
+        if (auto r = setting("", WHATSAPP_SENDER_KEY.data(), cfg["whatsapp_sender"]); !r) return r;
     const json qris = cfg.value("qris_toko", json::object());
     for (const auto& [key, q] : qris.items()) {
         const std::string merchant = q.value("merchant_name", "");

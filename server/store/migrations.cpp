@@ -9,8 +9,10 @@
 #include "store/customers_schema.hpp"
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
+#include "store/import_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/stock_control_schema.hpp"
+#include "store/supply_schema.hpp"
 #include "store/support_schema.hpp"
 #include "store/sync_schema.hpp"
 
@@ -178,7 +180,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 15> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 18> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -192,7 +194,10 @@ constexpr std::array<Migration, 15> MIGRATIONS{{{1, V1},
                                                 {12, SUPPORT_SCHEMA},
                                                 {13, ACCOUNTING_SCHEMA},
                                                 {14, STOCK_CONTROL_SCHEMA},
-                                                {15, LOYALTY_LOTS_SCHEMA}}};
+                                                {15, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
+                                                {16, SUPPLIERS_SCHEMA},
+                                                {17, IMPORT_LOOKUPS_SCHEMA},
+                                                {18, LOYALTY_LOTS_SCHEMA}}};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-// Test-only controls of the simulated QR guest side and the kitchen's clock of one order.
+// Test-only controls of the simulated QR guest side, the kitchen's clock of one order and the
+// delivery platforms, whose orders arrive here.
 #include "food_service/guest_side.hpp"
+#include "food_service/online_orders.hpp"
 #include "testing/routes.hpp"
 
 namespace quilby::server {
@@ -30,6 +32,7 @@ void register_food_service_test_routes(Api& api) {
         {http::verb::post, "/test/qr/orders", with_body<place_guest_order>},
         {http::verb::post, "/test/qr/waiter-calls", with_body<raise_waiter_call>},
         {http::verb::post, "/test/kds/orders/:id/backdate", backdate},
+        {http::verb::post, "/test/online-orders", with_body<inject_platform_order>},
     });
 }
 

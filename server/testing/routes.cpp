@@ -12,6 +12,7 @@ void register_testing_domain(Api& api) {
     register_food_service_test_routes(api);
     register_support_test_routes(api);
     register_changelog_test_routes(api);
+    register_whatsapp_test_routes(api);
 }
 
 }  // namespace quilby::server

@@ -12,5 +12,6 @@ void register_users_test_routes(Api& api);
 void register_food_service_test_routes(Api& api);
 void register_support_test_routes(Api& api);
 void register_changelog_test_routes(Api& api);
+void register_whatsapp_test_routes(Api& api);
 
 }  // namespace quilby::server

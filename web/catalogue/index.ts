@@ -1,7 +1,6 @@
 import { lazy } from 'react';
 import { Boxes, ClipboardCheck, Package, Tags, Truck, Upload } from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
-import { PlaceholderPage } from '../ui/placeholder_page';
 
 export const catalogue: FeatureDeclaration = {
   name: 'catalogue',
@@ -15,7 +14,7 @@ export const catalogue: FeatureDeclaration = {
     stockTransfer: {
       page: lazy(() => import('./transfers/stock_transfer_page').then((m) => ({ default: m.StockTransferPage }))),
     },
-    importData: { page: PlaceholderPage },
+    importData: { page: lazy(() => import('./import/import_page').then((m) => ({ default: m.ImportDataPage }))) },
   },
   entries: [
     { id: 'products', label: 'Kelola Produk', icon: Package, group: 'catalog', position: 10 },

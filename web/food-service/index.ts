@@ -1,7 +1,6 @@
 import { lazy } from 'react';
 import { CalendarCheck, ChefHat, Globe, UtensilsCrossed } from 'lucide-react';
 import type { FeatureDeclaration } from '../shared/feature';
-import { PlaceholderPage } from '../ui/placeholder_page';
 
 export const foodService: FeatureDeclaration = {
   name: 'food-service',
@@ -10,8 +9,12 @@ export const foodService: FeatureDeclaration = {
     kds: {
       page: lazy(() => import('./kds/kitchen_display_page').then((m) => ({ default: m.KitchenDisplayPage }))),
     },
-    onlineOrders: { page: PlaceholderPage },
-    reservations: { page: PlaceholderPage },
+    onlineOrders: {
+      page: lazy(() => import('./online-orders/online_orders_page').then((m) => ({ default: m.OnlineOrdersPage }))),
+    },
+    reservations: {
+      page: lazy(() => import('./reservations/reservations_page').then((m) => ({ default: m.ReservationsPage }))),
+    },
   },
   entries: [
     { id: 'onlineOrders', label: 'Pesanan Online', icon: Globe, group: 'ops', position: 50 },

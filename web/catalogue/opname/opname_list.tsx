@@ -7,7 +7,8 @@ import { errorText } from '../../cloud/api_errors';
 import type { Outlet } from '../../cloud/entities';
 import { EmptyState } from '../../ui/empty_state';
 import { PageHeader } from '../../ui/page_header';
-import { actionButton, DocumentListBody, listHead, filterSelect, FilterChips, primaryButton } from '../controls';
+import { actionButton, DocumentListBody, listHead, FilterChips, primaryButton } from '../controls';
+import { OutletFilter } from './outlet_filter';
 import { StatusBadge } from '../status_badge';
 import { formatDateTime, formatSignedCurrency } from '../stock_format';
 import { listSessions, type OpnameSession } from './opname_api';
@@ -78,19 +79,7 @@ export function OpnameList({
       />
       <div className="space-y-4 p-6">
         <div className="flex flex-wrap items-center gap-3">
-          <select
-            aria-label="Outlet"
-            value={outletId}
-            onChange={(e) => setOutletId(e.target.value)}
-            className={`${filterSelect} w-56`}
-          >
-            <option value="">Semua outlet</option>
-            {outlets.map((o) => (
-              <option key={o.id} value={o.id}>
-                {o.name ?? o.id}
-              </option>
-            ))}
-          </select>
+          <OutletFilter outlets={outlets} value={outletId} onChange={setOutletId} />
           <FilterChips label="Status" options={STATUS_FILTERS} value={status} onChange={setStatus} />
         </div>
         <DocumentListBody

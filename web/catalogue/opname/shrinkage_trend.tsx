@@ -5,7 +5,8 @@ import { ArrowLeft, TrendingDown } from 'lucide-react';
 import type { Outlet } from '../../cloud/entities';
 import { formatCurrency } from '../../ui/money_format';
 import { PageHeader } from '../../ui/page_header';
-import { actionButton, filterSelect, FilterChips } from '../controls';
+import { actionButton, FilterChips } from '../controls';
+import { OutletFilter } from './outlet_filter';
 import { formatQty, formatSignedCurrency, productLabel } from '../stock_format';
 import { getShrinkage, type Shrinkage } from './opname_api';
 import { reasonLabel } from './opname_rules';
@@ -66,19 +67,7 @@ export function ShrinkageTrend({ outlets, onBack }: { outlets: readonly Outlet[]
       <div className="space-y-4 p-6">
         <div className="flex flex-wrap items-center gap-3">
           <FilterChips label="Periode" options={PERIODS} value={period} onChange={setPeriod} />
-          <select
-            aria-label="Outlet"
-            value={outletId}
-            onChange={(e) => setOutletId(e.target.value)}
-            className={`${filterSelect} w-56`}
-          >
-            <option value="">Semua outlet</option>
-            {outlets.map((o) => (
-              <option key={o.id} value={o.id}>
-                {o.name ?? o.id}
-              </option>
-            ))}
-          </select>
+          <OutletFilter outlets={outlets} value={outletId} onChange={setOutletId} />
         </div>
         {state === 'loading' && <p className="py-10 text-center text-sm text-[var(--text2)]">Memuat…</p>}
         {state === 'failed' && <p className="py-10 text-center text-sm text-[var(--danger)]">Gagal memuat</p>}

@@ -1,6 +1,6 @@
 // A table's QR ordering link: the code on screen, the address to copy, the guest session on it,
 // and the card to download or print.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { X } from 'lucide-react';
 import { serverErrorText } from '../../shared/approval/approval_api';
@@ -54,13 +54,17 @@ export function QrPanel({
 }) {
   const [qr, setQr] = useState<QrState | null | undefined>(undefined);
   const [busy, setBusy] = useState(false);
+  // A read that set off before a generate answers with the old state: it must not undo the new code.
+  const epoch = useRef(0);
 
   useEffect(() => {
     let live = true;
-    const load = () =>
+    const load = () => {
+      const asked = epoch.current;
       void readQr(table.id).then((state) => {
-        if (live) setQr(state);
+        if (live && asked === epoch.current) setQr(state);
       });
+    };
     load();
     const poll = setInterval(load, POLL_MS);
     return () => {
@@ -72,7 +76,9 @@ export function QrPanel({
   const generate = async () => {
     setBusy(true);
     try {
-      setQr(await generateQr(table.id));
+      const state = await generateQr(table.id);
+      epoch.current += 1;
+      setQr(state);
       toast.success('QR code berhasil di-generate');
       onChanged();
     } catch (e) {

@@ -1,9 +1,8 @@
 // The tables page's dialogs: the table form, the status panel, merge and transfer, the waiter
 // calls and a table's reservations of today.
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import toast from 'react-hot-toast';
-import { X } from 'lucide-react';
-import { ModalFrame } from '../../ui/modal_frame';
+import { TitledDialog } from '../../ui/titled_dialog';
 import type { DiningTable, Reservation, TableForm, WaiterCall } from './tables_api';
 import {
   callTypeLabel,
@@ -20,45 +19,6 @@ import {
 const input = 'w-full rounded-lg border border-[var(--border-default)] bg-[var(--surface)] px-3 py-2 text-sm';
 const primary = 'rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white disabled:opacity-50';
 const secondary = 'rounded-lg border border-[var(--border-default)] px-4 py-2 text-sm font-medium';
-
-function Dialog({
-  id,
-  title,
-  subtitle,
-  onClose,
-  children,
-  size = 'md',
-}: {
-  id: string;
-  title: string;
-  subtitle?: string;
-  onClose(): void;
-  children: ReactNode;
-  size?: 'md' | 'lg';
-}) {
-  return (
-    <ModalFrame
-      labelledBy={`${id}-title`}
-      onDismiss={onClose}
-      backdropTestId={`${id}-backdrop`}
-      size={size}
-      panelClassName="p-6"
-    >
-      <div className="mb-4 flex items-start justify-between gap-3">
-        <div>
-          <h2 id={`${id}-title`} className="text-lg font-semibold">
-            {title}
-          </h2>
-          {subtitle && <p className="text-sm text-[var(--text2)]">{subtitle}</p>}
-        </div>
-        <button type="button" aria-label="Tutup" onClick={onClose} className="rounded-md p-1 text-[var(--text3)]">
-          <X size={18} />
-        </button>
-      </div>
-      {children}
-    </ModalFrame>
-  );
-}
 
 /** A labelled text or number field, or a choice among `choices` (value → label). */
 function Field({
@@ -137,7 +97,7 @@ export function TableFormDialog({
   };
 
   return (
-    <Dialog id="table-form" title={table ? 'Edit Meja' : 'Tambah Meja Baru'} onClose={onClose}>
+    <TitledDialog id="table-form" title={table ? 'Edit Meja' : 'Tambah Meja Baru'} onClose={onClose}>
       <div className="space-y-3 text-sm">
         <Field label="Nomor Meja *" value={number} onChange={setNumber} placeholder="A1, 01, VIP-1..." />
         <Field label="Lokasi" value={location} onChange={setLocation} choices={LOCATIONS} />
@@ -154,7 +114,7 @@ export function TableFormDialog({
           {saving ? 'Menyimpan...' : table ? 'Simpan' : 'Tambah'}
         </button>
       </div>
-    </Dialog>
+    </TitledDialog>
   );
 }
 
@@ -173,7 +133,7 @@ export function StatusPanel({
 }) {
   const n = table.table_number;
   return (
-    <Dialog id="table-status" title={`Meja ${n}`} subtitle="Ubah status meja" onClose={onClose}>
+    <TitledDialog id="table-status" title={`Meja ${n}`} subtitle="Ubah status meja" onClose={onClose}>
       <div className="grid grid-cols-2 gap-2">
         {STATUSES.map((s) => (
           <button
@@ -204,7 +164,7 @@ export function StatusPanel({
           Tutup
         </button>
       </div>
-    </Dialog>
+    </TitledDialog>
   );
 }
 
@@ -232,7 +192,7 @@ export function MergeDialog({
     if (done) onClose();
   };
   return (
-    <Dialog
+    <TitledDialog
       id="table-merge"
       title="Gabung Meja"
       subtitle="Pilih minimal 2 meja untuk digabungkan. Meja pertama menjadi meja utama."
@@ -265,7 +225,7 @@ export function MergeDialog({
           {saving ? 'Menggabung...' : `Gabung (${picked.length})`}
         </button>
       </div>
-    </Dialog>
+    </TitledDialog>
   );
 }
 
@@ -292,7 +252,7 @@ export function TransferDialog({
     if (done) onClose();
   };
   return (
-    <Dialog
+    <TitledDialog
       id="table-transfer"
       title="Pindah Transaksi"
       subtitle="Pindahkan transaksi dari satu meja ke meja lain."
@@ -334,7 +294,7 @@ export function TransferDialog({
           {saving ? 'Memindah...' : 'Pindahkan'}
         </button>
       </div>
-    </Dialog>
+    </TitledDialog>
   );
 }
 
@@ -353,7 +313,7 @@ export function CallsDialog({
   onClose(): void;
 }) {
   return (
-    <Dialog id="waiter-calls" title="Panggilan Pelayan" onClose={onClose}>
+    <TitledDialog id="waiter-calls" title="Panggilan Pelayan" onClose={onClose}>
       <ul className="space-y-2">
         {calls.map((c) => (
           <li key={c.id} className="flex items-center gap-3 rounded-lg border border-[var(--border)] p-3 text-sm">
@@ -370,7 +330,7 @@ export function CallsDialog({
           </li>
         ))}
       </ul>
-    </Dialog>
+    </TitledDialog>
   );
 }
 
@@ -387,7 +347,7 @@ export function ReservationsDialog({
     String(a.reservation_time ?? '').localeCompare(String(b.reservation_time ?? '')),
   );
   return (
-    <Dialog id="table-reservations" title={`📅 Reservasi Meja ${table.table_number}`} onClose={onClose}>
+    <TitledDialog id="table-reservations" title={`📅 Reservasi Meja ${table.table_number}`} onClose={onClose}>
       {sorted.length === 0 ? (
         <p className="text-sm text-[var(--text2)]">Tidak ada reservasi</p>
       ) : (
@@ -408,6 +368,6 @@ export function ReservationsDialog({
           ))}
         </ul>
       )}
-    </Dialog>
+    </TitledDialog>
   );
 }
