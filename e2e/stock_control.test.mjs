@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { cloudPort, demo, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
 import {
@@ -42,8 +42,10 @@ after(async () => {
 const label = (item) => (item.variant_name ? `${item.product_name} — ${item.variant_name}` : item.product_name);
 
 /** Clears a field and types into it. */
+/** Replaces a field's text. Clearing a number field that shows 0 afterwards leaves the caret
+ *  where the browser likes, so "8" could land before the 0: select the text and type over it. */
 async function retype(element, text) {
-  await element.clear();
+  await element.sendKeys(Key.chord(Key.CONTROL, 'a'));
   await element.sendKeys(text);
 }
 
@@ -176,7 +178,7 @@ test('a full count submitted and approved, and a transfer received short', { tim
   await clickWhenFree(driver, () => driver.findElement(byText('button', 'Terima Barang')), 'the receive button');
   const receipt = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-labelledby="receive-title"]')), 10000);
   await retype(await receipt.findElement(By.css(`input[aria-label="Terima ${movedLabel}"]`)), '8');
-  await receipt.findElement(byTextIn('button', 'Konfirmasi Terima')).click();
+  await clickWhenFree(driver, () => receipt.findElement(byTextIn('button', 'Konfirmasi Terima')), 'the receive confirmation');
   await confirm(driver, 'Ya, terima');
   await driver.wait(until.elementLocated(By.css('[data-status="partially_received"]')), 20000);
   t.diagnostic(`transfer: ${await screenshot(driver, 'quilby-transfer-detail')}`);

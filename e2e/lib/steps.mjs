@@ -89,7 +89,12 @@ export async function clickWhenFree(driver, find, what) {
         await (await find()).click();
         return true;
       } catch (e) {
-        if (['ElementClickInterceptedError', 'NoSuchElementError', 'StaleElementReferenceError'].includes(e.name)) return false;
+        if (e.name === 'ElementClickInterceptedError') {
+          // Toasts wait while the pointer rests on them: take it off so they can leave.
+          await driver.actions().move({ x: 1, y: 1 }).perform().catch(() => undefined);
+          return false;
+        }
+        if (['NoSuchElementError', 'StaleElementReferenceError'].includes(e.name)) return false;
         throw e;
       }
     },
