@@ -21,6 +21,7 @@ import {
   byTextIn,
   clickWhenFree,
   openScreen,
+  retype,
   screenshot,
   signInAs,
   waitForSeeding,
@@ -63,11 +64,6 @@ async function choose(select, text) {
     ),
   );
   await option.click();
-}
-
-async function retype(element, text) {
-  await element.clear();
-  await element.sendKeys(text);
 }
 
 /** A select or field of a dialog by the text of its label. */
