@@ -16,6 +16,7 @@ import {
   clickWhenFree,
   localQuery,
   openScreen,
+  retype,
   screenshot,
   signInAs,
   signOut,
@@ -40,12 +41,6 @@ after(async () => {
 });
 
 const label = (item) => (item.variant_name ? `${item.product_name} — ${item.variant_name}` : item.product_name);
-
-/** Clears a field and types into it. */
-async function retype(element, text) {
-  await element.clear();
-  await element.sendKeys(text);
-}
 
 /** Clicks the button of a confirmation. */
 async function confirm(driver, text) {
@@ -176,7 +171,7 @@ test('a full count submitted and approved, and a transfer received short', { tim
   await clickWhenFree(driver, () => driver.findElement(byText('button', 'Terima Barang')), 'the receive button');
   const receipt = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-labelledby="receive-title"]')), 10000);
   await retype(await receipt.findElement(By.css(`input[aria-label="Terima ${movedLabel}"]`)), '8');
-  await receipt.findElement(byTextIn('button', 'Konfirmasi Terima')).click();
+  await clickWhenFree(driver, () => receipt.findElement(byTextIn('button', 'Konfirmasi Terima')), 'the receive confirmation');
   await confirm(driver, 'Ya, terima');
   await driver.wait(until.elementLocated(By.css('[data-status="partially_received"]')), 20000);
   t.diagnostic(`transfer: ${await screenshot(driver, 'quilby-transfer-detail')}`);

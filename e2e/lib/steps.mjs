@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { demo, demoUser } from './cloud.mjs';
 import { invokeFromPage } from './program.mjs';
 
@@ -72,6 +72,13 @@ export async function openMenuEntry(driver, group, label, screenId) {
   await driver.wait(until.elementLocated(By.css(`[data-screen="${screenId}"]`)), 20000);
 }
 
+/** Replaces a field's text. Clearing a number field that shows 0 afterwards leaves the caret
+ *  where the browser likes, so "8" could land before the 0: select the text and type over it. */
+export async function retype(element, text) {
+  await element.sendKeys(Key.chord(Key.CONTROL, 'a'));
+  await element.sendKeys(text);
+}
+
 /** Waits for a toast that holds the text. */
 export async function waitForToast(driver, text) {
   await driver.wait(until.elementLocated(By.xpath(`//*[@role="status"][contains(., ${JSON.stringify(text)})]`)), 20000, `no toast "${text}"`);
@@ -89,7 +96,12 @@ export async function clickWhenFree(driver, find, what) {
         await (await find()).click();
         return true;
       } catch (e) {
-        if (['ElementClickInterceptedError', 'NoSuchElementError', 'StaleElementReferenceError'].includes(e.name)) return false;
+        if (e.name === 'ElementClickInterceptedError') {
+          // Toasts wait while the pointer rests on them: take it off so they can leave.
+          await driver.actions().move({ x: 1, y: 1 }).perform().catch(() => undefined);
+          return false;
+        }
+        if (['NoSuchElementError', 'StaleElementReferenceError'].includes(e.name)) return false;
         throw e;
       }
     },

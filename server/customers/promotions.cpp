@@ -10,6 +10,7 @@
 #include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
+#include "customers/promotion_code.hpp"
 #include "customers/routes.hpp"
 
 namespace quilby::server {
@@ -149,11 +150,6 @@ std::expected<std::optional<std::string>, HttpError> unusable(
     return std::optional<std::string>{};
 }
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
 Outcome apply(Services& s, Exchange& ex, const Principal& p) {
     auto body = ex.json_body();
     if (!body) return std::unexpected(body.error());
@@ -165,7 +161,7 @@ Outcome apply(Services& s, Exchange& ex, const Principal& p) {
     for (const auto& l : *lines) subtotal += l.line_total;
     if (*subtotal_in) subtotal = std::min(subtotal, **subtotal_in);
     const std::string customer = text_of(*body, "customer_id");
-    const std::string code = upper(trim(text_of(*body, "promo_code")));
+    const std::string code = promo_code_form(trim(text_of(*body, "promo_code")));
     const std::string outlet_header = ex.header("X-Outlet-ID");
     const std::optional<std::string> outlet =
         outlet_header.empty() ? std::nullopt : std::optional(outlet_header);
@@ -183,7 +179,7 @@ Outcome apply(Services& s, Exchange& ex, const Principal& p) {
         bool code_seen = false;
         for (const auto& r : *rows) {
             json promo = row_json(t, r);
-            const std::string own = upper(text_of(promo, "promo_code"));
+            const std::string own = promo_code_form(text_of(promo, "promo_code"));
             const bool by_code = !own.empty();
             if (by_code && own != code) continue;
             auto why = unusable(db, promo, today, customer, outlet);
@@ -268,9 +264,14 @@ Outcome record_usage(Services& s, Exchange& ex, const Principal& p) {
                                             : 0.0;
                 auto r = db.run(
                     "INSERT INTO promotion_usages (id, org_id, promotion_id, transaction_id, "
-                    "customer_id, discount, used_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    "customer_id, discount, used_by, created_at, promotion_name, promo_code, "
+                    "discount_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {random_uuid(), p.org_id, id, *txn_id,
-                     customer.empty() ? SqlValue() : SqlValue(customer), discount, p.user_id, now});
+                     customer.empty() ? SqlValue() : SqlValue(customer), discount, p.user_id, now,
+                     text_of(**row, "name"),
+                     text_of(**row, "promo_code").empty() ? SqlValue()
+                                                          : SqlValue(text_of(**row, "promo_code")),
+                     text_of(**row, "discount_type")});
                 if (!r) return internal(r.error());
                 auto up = db.run(
                     "UPDATE promotions SET current_usage = current_usage + 1, updated_at = ? WHERE "

@@ -5,6 +5,8 @@
 namespace quilby::server {
 
 void register_promotion_routes(Api& api);
+void register_promotion_admin_routes(Api& api);
+void register_customer_routes(Api& api);
 void register_credit_routes(Api& api);
 void register_loyalty_routes(Api& api);
 void register_invoice_routes(Api& api);

@@ -12,6 +12,7 @@
 #include "cashier/cashier_tables.hpp"
 #include "core/crypto.hpp"
 #include "core/time_text.hpp"
+#include "customers/loyalty_ledger.hpp"
 
 namespace quilby::server {
 
@@ -278,10 +279,20 @@ Result<void> write_demo(Db& db, const json& cfg, bool fast, int64_t now_ms) {
                                        {"phone", c.value("phone", json())},
                                        {"email", c.value("email", json())},
                                        {"total_points", c.value("points", 0)},
+                                       // The seeded programme keeps the default thresholds.
+                                       {"tier", tier_for(LoyaltyConfig{}, c.value("points", 0))},
                                        {"created_at", w.now},
                                        {"updated_at", w.now}});
             !r)
             return r;
+        // The balance is the sum of the points history: seeded points are its opening entry.
+        if (const int64_t points = c.value("points", 0); points > 0)
+            if (auto r = w.run("INSERT INTO loyalty_ledger (id, org_id, customer_id, type, points, "
+                               "description, created_at, remaining) VALUES (?, ?, ?, "
+                               "'adjustment', ?, 'Saldo awal', ?, ?)",
+                               {random_uuid(), w.org_id, customer, points, w.now, points});
+                !r)
+                return r;
         if (c.contains("credit_limit"))
             if (auto r = w.run("INSERT INTO customer_credit (customer_id, org_id, credit_limit, "
                                "credit_status, updated_at) VALUES (?, ?, ?, 'active', ?)",

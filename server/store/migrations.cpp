@@ -6,6 +6,7 @@
 #include "store/accounting_schema.hpp"
 #include "store/cashier_schema.hpp"
 #include "store/catalogue_schema.hpp"
+#include "store/customers_schema.hpp"
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/import_schema.hpp"
@@ -180,7 +181,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 19> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 20> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -197,6 +198,7 @@ constexpr std::array<Migration, 19> MIGRATIONS{{{1, V1},
                                                 {15, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
                                                 {16, SUPPLIERS_SCHEMA},
                                                 {17, IMPORT_LOOKUPS_SCHEMA},
+                                                {18, LOYALTY_LOTS_SCHEMA},
                                                 {19, PURCHASING_SCHEMA},
                                                 {25, OPERATIONS_SCHEMA}}};
 

@@ -119,13 +119,8 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
     if (const std::string low = ex.query_value("low_stock").value_or("");
         low == "true" || low == "1")
         where += " AND i.min_stock > 0 AND i.current_stock <= i.min_stock";
-    return s.store.read([&](Db& db) -> Outcome {
-        auto page = read_page(
-            db, SELECT, where, args, "i.name COLLATE NOCASE, i.id", *paging,
-            [](const Row& r) -> std::expected<json, HttpError> { return material_json(r); });
-        if (!page) return std::unexpected(page.error());
-        return Reply::of(*page);
-    });
+    return page_reply(s, SELECT, where, args, "i.name COLLATE NOCASE, i.id", *paging,
+                      material_json);
 }
 
 Outcome read(Services& s, Exchange& ex, const Principal& p) {
@@ -325,6 +320,8 @@ constexpr std::array<std::string_view, 16> MOVEMENT_COLUMNS{"id",
                                                             "stock_after",
                                                             "created_by_name"};
 
+json movement_json(const Row& r) { return record_json(MOVEMENT_COLUMNS, r); }
+
 Outcome movements(Services& s, Exchange& ex, const Principal& p) {
     auto paging = parse_paging(ex);
     if (!paging) return std::unexpected(paging.error());
@@ -341,19 +338,12 @@ Outcome movements(Services& s, Exchange& ex, const Principal& p) {
         where += " AND m.movement_type = ?";
         args.emplace_back(t);
     }
-    return s.store.read([&](Db& db) -> Outcome {
-        auto page = read_page(
-            db,
-            "SELECT m.id, m.created_at, m.ingredient_id, m.ingredient_name, m.unit, m.unit, "
-            "m.movement_type, m.quantity, m.unit_cost, m.batch_number, m.expiry_date, "
-            "m.reference, m.purchase_order_id, m.notes, m.stock_after, m.created_by_name",
-            where, args, "m.created_at DESC, m.rowid DESC", *paging,
-            [](const Row& r) -> std::expected<json, HttpError> {
-                return record_json(MOVEMENT_COLUMNS, r);
-            });
-        if (!page) return std::unexpected(page.error());
-        return Reply::of(*page);
-    });
+    return page_reply(
+        s,
+        "SELECT m.id, m.created_at, m.ingredient_id, m.ingredient_name, m.unit, m.unit, "
+        "m.movement_type, m.quantity, m.unit_cost, m.batch_number, m.expiry_date, "
+        "m.reference, m.purchase_order_id, m.notes, m.stock_after, m.created_by_name",
+        where, args, "m.created_at DESC, m.rowid DESC", *paging, movement_json);
 }
 
 }  // namespace

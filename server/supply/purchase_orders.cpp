@@ -116,6 +116,8 @@ std::expected<void, HttpError> recompute(Db& db, const std::string& id, const st
     return {};
 }
 
+json list_json(const Row& r) { return record_json(COLUMNS, r); }
+
 Outcome list(Services& s, Exchange& ex, const Principal& p) {
     auto paging = parse_paging(ex);
     if (!paging) return std::unexpected(paging.error());
@@ -137,13 +139,8 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
         where += " AND po.supplier_id = ?";
         args.emplace_back(sup);
     }
-    return s.store.read([&](Db& db) -> Outcome {
-        auto page = read_page(
-            db, SELECT, where, args, "po.created_at DESC, po.rowid DESC", *paging,
-            [](const Row& r) -> std::expected<json, HttpError> { return record_json(COLUMNS, r); });
-        if (!page) return std::unexpected(page.error());
-        return Reply::of(*page);
-    });
+    return page_reply(s, SELECT, where, args, "po.created_at DESC, po.rowid DESC", *paging,
+                      list_json);
 }
 
 Outcome read(Services& s, Exchange& ex, const Principal& p) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/time_text.hpp"
+#include "food_service/records.hpp"
 #include "http/fields.hpp"
 
 namespace quilby::server {
@@ -113,6 +114,16 @@ Outcome delete_record(Services& s, const Principal& p, std::string_view table,
     });
     if (!done) return std::unexpected(done.error());
     return Reply::of({{"success", true}});
+}
+
+Outcome page_reply(Services& s, std::string_view select, const std::string& from_where,
+                   const SqlArgs& args, std::string_view order, const Paging& paging,
+                   json (*to_json)(const Row&)) {
+    return answer(s.store.read([&](Db& db) {
+        return read_page(
+            db, select, from_where, args, order, paging,
+            [&](const Row& r) -> std::expected<json, HttpError> { return to_json(r); });
+    }));
 }
 
 Outcome answer(const std::expected<json, HttpError>& done, int status) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "api/paging.hpp"
 #include "api/principal.hpp"
 #include "api/services.hpp"
 #include "http/exchange.hpp"
@@ -49,6 +50,12 @@ std::expected<void, HttpError> update_record(Db& db, std::string_view table, con
 // Deletes the organisation's row; 404 with `missing` when it has none of that id.
 Outcome delete_record(Services& s, const Principal& p, std::string_view table,
                       const std::string& id, const std::string& missing);
+
+// One page of a list, read in one snapshot: `select` + `from_where` (its values in `args`) in
+// `order`, each row through `to_json`.
+Outcome page_reply(Services& s, std::string_view select, const std::string& from_where,
+                   const SqlArgs& args, std::string_view order, const Paging& paging,
+                   json (*to_json)(const Row&));
 
 // A write's answer: the record, or the refusal.
 Outcome answer(const std::expected<json, HttpError>& done, int status = 200);

@@ -315,7 +315,10 @@ TEST_F(Cashier, LoyaltyRedeemStopsAtTheBalance) {
     };
     for (const auto& c : {Case{126, 422, 125}, Case{0, 422, 125}, Case{25, 200, 100}}) {
         const auto r = srv.post("/api/v1/loyalty/redeem",
-                                {{"customer_id", andi}, {"points", c.points}, {"description", "x"}},
+                                {{"customer_id", andi},
+                                 {"points", c.points},
+                                 {"description", "x"},
+                                 {"approver_pin", "864200"}},  // the manager's
                                 kasir, at);
         EXPECT_EQ(r.status, c.status) << c.points << " " << r.raw;
         EXPECT_EQ(srv.get("/api/v1/loyalty/balance/" + andi, kasir, at).body["current_balance"],

@@ -3,7 +3,7 @@
 // and tax, and then the background loops. Each step awaits the one before.
 import { api } from '../cloud/api';
 import { startConnectivityMonitor, stopConnectivityMonitor } from '../cloud/connectivity';
-import { ORG_ID_KEY, OUTLET_KEY, readKey, writeKey } from '../cloud/session_keys';
+import { LAST_SLUG_KEY, ORG_ID_KEY, OUTLET_KEY, readKey, writeKey } from '../cloud/session_keys';
 import {
   getLastSeededOrg,
   initDeviceClock,
@@ -25,7 +25,7 @@ import { useStockMapStore } from '../shared/stock_map_store';
 import { useTaxConfigStore } from '../shared/tax_config_store';
 import { restoreDraftCart, startDraftAutosave, stopDraftAutosave } from '../pos';
 
-export const LAST_SLUG_KEY = 'quilby_last_slug';
+export { LAST_SLUG_KEY };
 export const STARTUP_FAILED_TEXT = 'Inisialisasi gagal — periksa console (F12)';
 
 /** Thrown inside the sequence when its session has ended: nothing more is applied. */

@@ -1,60 +1,10 @@
-// Pieces the catalogue's pages and dialogs share: the search box, the export button, a
-// product's photo, a dialog's footer, filter chips, tabs, buttons and form fields.
+// Pieces the catalogue's pages and dialogs share: a product's photo, filter chips, tabs, buttons
+// and form fields, and the interface kit's list controls.
 import type { ReactNode } from 'react';
-import { Download, ImageIcon } from 'lucide-react';
+import { ImageIcon } from 'lucide-react';
 import { imageUrl } from '../cloud/api';
 
-export { SearchBox } from '../ui/search_box';
-
-/** "Batal" and the dialog's own action: its form's submit unless it has a click of its own. */
-export function DialogFooter({
-  onCancel,
-  label,
-  saving = false,
-  savingLabel = '...',
-  onConfirm,
-  disabled = false,
-}: {
-  onCancel: () => void;
-  label: string;
-  saving?: boolean;
-  savingLabel?: string;
-  onConfirm?: () => void;
-  disabled?: boolean;
-}) {
-  return (
-    <div className="flex justify-end gap-2 pt-2">
-      <button
-        type="button"
-        onClick={onCancel}
-        className="rounded-lg border border-[var(--border-default)] px-4 py-2 text-sm"
-      >
-        Batal
-      </button>
-      <button
-        type={onConfirm ? 'button' : 'submit'}
-        onClick={onConfirm}
-        disabled={saving || disabled}
-        className="rounded-lg bg-[var(--accent)] px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
-      >
-        {saving ? savingLabel : label}
-      </button>
-    </div>
-  );
-}
-
-export function ExportButton({ onClick }: { onClick: () => void }) {
-  return (
-    <button
-      type="button"
-      onClick={onClick}
-      className="inline-flex items-center gap-1 rounded-lg border border-[var(--border-default)] px-3 py-2 text-sm"
-    >
-      <Download size={16} />
-      Export
-    </button>
-  );
-}
+export { DialogFooter, ExportButton, SearchBox } from '../ui/page_controls';
 
 /** The photo, or a placeholder when there is none. */
 export function ProductPhoto({ path, size }: { path: string | null | undefined; size: 'row' | 'form' }) {

@@ -7,6 +7,8 @@ export const ORG_ID_KEY = 'quilby_org_id';
 export const USER_KEY = 'quilby_user';
 export const OUTLET_KEY = 'quilby_outlet';
 export const VIEW_ALL_KEY = 'quilby_view_all';
+/** The organisation code of the last sign-in here; it outlives signing out. */
+export const LAST_SLUG_KEY = 'quilby_last_slug';
 
 /** What a failed token refresh removes: the all-outlets flag is a view setting and stays. */
 export const SESSION_KEYS_CLEARED_ON_REFRESH_FAILURE = [

@@ -12,17 +12,22 @@ import {
   Target,
   Users,
 } from 'lucide-react';
+import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { HR_ADMIN_ROLES } from '../shared/menu_rules';
 import { PlaceholderPage } from '../ui/placeholder_page';
 
+const CustomersPage = lazy(() => import('./directory/customers_page').then((m) => ({ default: m.CustomersPage })));
+const LoyaltyPage = lazy(() => import('./loyalty/loyalty_page').then((m) => ({ default: m.LoyaltyPage })));
+const PromotionsPage = lazy(() => import('./promotions/promotions_page').then((m) => ({ default: m.PromotionsPage })));
+
 export const customers: FeatureDeclaration = {
   name: 'customers',
   screens: {
-    customers: { page: PlaceholderPage },
+    customers: { page: CustomersPage },
     segmentation: { page: PlaceholderPage },
-    loyalty: { page: PlaceholderPage },
-    promotions: { page: PlaceholderPage },
+    loyalty: { page: LoyaltyPage },
+    promotions: { page: PromotionsPage },
     whatsapp: { page: PlaceholderPage },
     crmHub: { page: PlaceholderPage },
     crmCustomers: { page: PlaceholderPage },

@@ -266,7 +266,7 @@ async function seedTables(): Promise<void> {
 }
 
 async function seedPromotions(): Promise<void> {
-  const rows = await fetchList('/promotions');
+  const rows = await fetchPages('/promotions');
   if (rows.length === 0) return;
   await LocalDb.batch(
     rows.map((r) =>

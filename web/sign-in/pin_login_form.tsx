@@ -1,12 +1,11 @@
 import { ArrowLeft, Delete } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import toast from 'react-hot-toast';
-import { readKey, writeKey } from '../cloud/session_keys';
+import { LAST_SLUG_KEY, readKey, writeKey } from '../cloud/session_keys';
 import { errorText } from '../cloud/api_errors';
 import { loginWithPin } from './auth_api';
 import { completeSignIn } from './sign_in';
 
-const LAST_SLUG_KEY = 'quilby_last_slug';
 const PIN_LENGTH = 6;
 const KEYS = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '', '0', 'back'] as const;
 

@@ -1,8 +1,14 @@
 import { Building2, FileText, Layers, PackageCheck, Wrench } from 'lucide-react';
 import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
-import { PlaceholderPage } from '../ui/placeholder_page';
 
+const IngredientsPage = lazy(() =>
+  import('./ingredients/ingredients_page').then((m) => ({ default: m.IngredientsPage })),
+);
+const RecipesPanel = lazy(() => import('./recipes/recipes_panel').then((m) => ({ default: m.RecipesPanel })));
+const PurchaseOrdersPage = lazy(() =>
+  import('./purchase-orders/purchase_orders_page').then((m) => ({ default: m.PurchaseOrdersPage })),
+);
 const SuppliersPage = lazy(() => import('./suppliers/suppliers_page').then((m) => ({ default: m.SuppliersPage })));
 const SuppliesPage = lazy(() => import('./supplies/supplies_page').then((m) => ({ default: m.SuppliesPage })));
 const EquipmentPage = lazy(() => import('./equipment/equipment_page').then((m) => ({ default: m.EquipmentPage })));
@@ -12,9 +18,9 @@ export const supply: FeatureDeclaration = {
   name: 'supply',
   screens: {
     suppliers: { page: SuppliersPage },
-    ingredients: { page: PlaceholderPage },
-    recipes: { page: PlaceholderPage, title: 'Resep' },
-    purchaseOrders: { page: PlaceholderPage },
+    ingredients: { page: IngredientsPage },
+    recipes: { page: RecipesPanel, title: 'Resep' },
+    purchaseOrders: { page: PurchaseOrdersPage },
     supplies: { page: SuppliesPage },
     equipment: { page: EquipmentPage },
     exportData: { page: ExportDataPage, title: 'Ekspor Data Supply Chain' },

@@ -3,20 +3,15 @@
 // dialog's write, and how a failed write reads.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { openConfirmModal } from '../ui/confirm_modal';
+import { failureText } from './documents/notice';
 import { TitledDialog } from '../ui/titled_dialog';
 import { CircleCheck, Download, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
-import { errorText } from '../cloud/api_errors';
 import { formatNumber } from '../ui/money_format';
 
 /** "Rp " and the amount in the Indonesian number form. */
 export function rupiah(amount: unknown): string {
   const n = Number(amount ?? 0);
   return `Rp ${formatNumber(Number.isFinite(n) ? n : 0)}`;
-}
-
-/** "Error: " and the server's `error`, else the request's own message. */
-export function failureText(e: unknown): string {
-  return `Error: ${errorText(e, e instanceof Error ? e.message : String(e))}`;
 }
 
 /** A text's look in a notice or status line: a warning for errors, a check mark otherwise. */
@@ -226,6 +221,8 @@ export const confirmDelete = (title: string, message: string) =>
   openConfirmModal({ title, message, confirmText: 'Hapus', cancelText: 'Batal', tone: 'danger' });
 
 /** A dialog's write: `onDone` hears the success text, or "Error: " and why it failed. */
+export { failureText };
+
 export function useWrite(onDone: (text: string) => void) {
   const [busy, setBusy] = useState(false);
   const run = async (write: () => Promise<unknown>, success: string) => {

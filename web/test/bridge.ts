@@ -127,6 +127,12 @@ export function installHost(invokeRaw: LocalStore['invokeRaw']): void {
   window.__QUILBY__ = { invokeRaw };
 }
 
+/** No host any more: the page is a plain browser page again. */
+export function removeHost(): void {
+  current = null;
+  delete window.__QUILBY__;
+}
+
 /** Makes `store` the page's host. Stores can be swapped, as when one test plays two devices. */
 export function installBridge(store: LocalStore): void {
   current = store;

@@ -244,7 +244,8 @@ TEST_F(Settings, LoyaltyConfigDrivesEarningAndRedemption) {
     // Switched off: no more earning, and no redemption.
     ASSERT_EQ(srv.put("/api/v1/loyalty/config", {{"enabled", false}}, owner).status, 200);
     const auto off =
-        srv.post("/api/v1/loyalty/redeem", {{"customer_id", andi}, {"points", 1}}, cashier, at);
+        srv.post("/api/v1/loyalty/redeem",
+                 {{"customer_id", andi}, {"points", 1}, {"approver_pin", "864200"}}, cashier, at);
     EXPECT_EQ(off.status, 422) << off.raw;
 
     for (const json& bad : {json{{"max_redeem_percent", 30}}, json{{"points_per_rupiah", -1}},

@@ -103,7 +103,7 @@ describe('the reservations page', () => {
     // Two letters ask for suggestions; picking one fills the phone.
     fireEvent.change(within(form).getByLabelText('Nama Pelanggan *'), { target: { value: 'An' } });
     const suggestion = await within(form).findByRole('option', { name: /Andi Saputra/ }, { timeout: 3000 });
-    expect(suggestion.textContent).toContain('BRONZE');
+    expect(suggestion.textContent).toContain('SILVER');
     fireEvent.click(suggestion);
     expect((within(form).getByLabelText('No. HP') as HTMLInputElement).value).toBe('081234560001');
     fireEvent.change(within(form).getByLabelText('Tanggal *'), { target: { value: DAY } });

@@ -13,7 +13,7 @@ import {
 import { useAuthStore } from '../../cloud/auth_store';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
-import { SearchBox } from '../../ui/search_box';
+import { SearchBox } from '../../ui/page_controls';
 import {
   afterWrite,
   confirmDelete,

@@ -8,7 +8,7 @@ import { canViewAllOutlets } from '../../cloud/can_view_all_outlets';
 import { type ExcelRecord, exportSuppliersXlsx } from '../../shared/excel';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
-import { SearchBox } from '../../ui/search_box';
+import { SearchBox } from '../../ui/page_controls';
 import {
   afterWrite,
   confirmDelete,

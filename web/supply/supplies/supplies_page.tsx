@@ -6,7 +6,7 @@ import { type ExcelRecord, exportSuppliesXlsx, SUPPLY_CATEGORY_LABELS } from '..
 import { useAuthStore } from '../../cloud/auth_store';
 import { HelpPopover } from '../../ui/help_popover';
 import { PageHeader } from '../../ui/page_header';
-import { SearchBox } from '../../ui/search_box';
+import { SearchBox } from '../../ui/page_controls';
 import {
   afterWrite,
   confirmDelete,
