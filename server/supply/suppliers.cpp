@@ -130,13 +130,8 @@ Outcome list(Services& s, Exchange& ex, const Principal& p) {
             "LIKE ? ESCAPE '\\')";
         for (int i = 0; i < 3; ++i) args.emplace_back(like_pattern(q));
     }
-    return s.store.read([&](Db& db) -> Outcome {
-        auto page = read_page(
-            db, SELECT, std::string(FROM) + where, args, "s.name COLLATE NOCASE, s.id", *paging,
-            [](const Row& r) -> std::expected<json, HttpError> { return supplier_json(r); });
-        if (!page) return std::unexpected(page.error());
-        return Reply::of(*page);
-    });
+    return page_reply(s, SELECT, std::string(FROM) + where, args, "s.name COLLATE NOCASE, s.id",
+                      *paging, supplier_json);
 }
 
 Outcome create(Services& s, Exchange& ex, const Principal& p) {
