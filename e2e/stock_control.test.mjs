@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { By, Key, until } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { cloudPort, demo, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
 import {
@@ -16,6 +16,7 @@ import {
   clickWhenFree,
   localQuery,
   openScreen,
+  retype,
   screenshot,
   signInAs,
   signOut,
@@ -40,14 +41,6 @@ after(async () => {
 });
 
 const label = (item) => (item.variant_name ? `${item.product_name} — ${item.variant_name}` : item.product_name);
-
-/** Clears a field and types into it. */
-/** Replaces a field's text. Clearing a number field that shows 0 afterwards leaves the caret
- *  where the browser likes, so "8" could land before the 0: select the text and type over it. */
-async function retype(element, text) {
-  await element.sendKeys(Key.chord(Key.CONTROL, 'a'));
-  await element.sendKeys(text);
-}
 
 /** Clicks the button of a confirmation. */
 async function confirm(driver, text) {

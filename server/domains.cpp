@@ -20,6 +20,7 @@ void register_accounting_domain(Api& api);
 void register_food_service_domain(Api& api);
 void register_support_domain(Api& api);
 void register_import_domain(Api& api);
+void register_supply_domain(Api& api);
 void register_testing_domain(Api& api);
 
 void register_domains(Api& api) {
@@ -29,7 +30,7 @@ void register_domains(Api& api) {
           register_cashier_domain, register_catalogue_domain, register_uploads_domain,
           register_sync_domain, register_payments_domain, register_customers_domain,
           register_sales_domain, register_food_service_domain, register_support_domain,
-          register_accounting_domain, register_import_domain})
+          register_accounting_domain, register_import_domain, register_supply_domain})
         domain(api);
     if (api.services().config.test_mode) register_testing_domain(api);
 }

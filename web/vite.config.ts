@@ -23,6 +23,8 @@ export default defineConfig({
       process.env.GATEWAY_PRICING_URL ?? 'https://payment-gateway.example/pricing',
     ),
     __GATEWAY_SENDER__: JSON.stringify(process.env.GATEWAY_SENDER ?? 'no-reply@payment-gateway.example'),
+    // The product's address printed at the foot of purchase documents.
+    __PRODUCT_WEBSITE__: JSON.stringify(process.env.PRODUCT_WEBSITE ?? 'quilby.id'),
   },
   build: {
     outDir: process.env.QUILBY_WEB_OUT ?? 'dist',

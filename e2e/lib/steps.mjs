@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { demo, demoUser } from './cloud.mjs';
 import { invokeFromPage } from './program.mjs';
 
@@ -70,6 +70,13 @@ export async function openMenuEntry(driver, group, label, screenId) {
   if ((await toggle.getAttribute('aria-expanded')) === 'false') await toggle.click();
   await driver.findElement(By.xpath(`//nav[@aria-label="Menu utama"]//*[normalize-space(.)=${JSON.stringify(label)}]`)).click();
   await driver.wait(until.elementLocated(By.css(`[data-screen="${screenId}"]`)), 20000);
+}
+
+/** Replaces a field's text. Clearing a number field that shows 0 afterwards leaves the caret
+ *  where the browser likes, so "8" could land before the 0: select the text and type over it. */
+export async function retype(element, text) {
+  await element.sendKeys(Key.chord(Key.CONTROL, 'a'));
+  await element.sendKeys(text);
 }
 
 /** Waits for a toast that holds the text. */

@@ -7,6 +7,11 @@ namespace quilby::server {
 std::expected<void, HttpError> require_approval(Db& db, const Services& s, const Principal& p,
                                                 std::string_view surface) {
     if (approval_exempt(p)) return {};
+    return use_grant(db, s, p, surface);
+}
+
+std::expected<void, HttpError> use_grant(Db& db, const Services& s, const Principal& p,
+                                         std::string_view surface) {
     const int64_t now = s.now();
     auto grant = db.one(
         "SELECT id FROM approval_grants WHERE user_id = ? AND org_id = ? AND surface = ? "

@@ -15,6 +15,14 @@ namespace quilby::server {
 std::expected<void, HttpError> require_approval(Db& db, const Services& s, const Principal& p,
                                                 std::string_view surface);
 
+// The same without the exempt roles: every user needs the grant.
+std::expected<void, HttpError> use_grant(Db& db, const Services& s, const Principal& p,
+                                         std::string_view surface);
+
+// Where an owner-PIN check that names no surface leaves its grant: only the approval of a
+// purchase order uses it, and it asks a PIN of every role.
+inline constexpr std::string_view PURCHASE_ORDER_APPROVAL = "purchase_orders.approve";
+
 Result<void> record_grant(Db& db, const Services& s, const std::string& org_id,
                           const std::string& user_id, std::string_view surface,
                           std::string_view source, const std::string& request_id, int64_t ttl_ms);

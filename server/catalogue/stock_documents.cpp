@@ -13,7 +13,7 @@ std::expected<std::string, HttpError> next_document_code(Db& db, std::string_vie
                                                          std::string_view prefix,
                                                          const std::string& org_id,
                                                          const std::string& outlet_id,
-                                                         int64_t now_ms) {
+                                                         int64_t now_ms, std::string_view column) {
     auto outlet = db.one("SELECT code, timezone FROM outlets WHERE id = ? AND org_id = ?",
                          {outlet_id, org_id});
     if (!outlet) return internal(outlet.error());
@@ -21,13 +21,15 @@ std::expected<std::string, HttpError> next_document_code(Db& db, std::string_vie
     std::string day = business_date(now_ms, (*outlet)->text(1));
     std::erase(day, '-');
     const std::string stem = fmt::format("{}-{}-{}-", prefix, (*outlet)->text(0), day);
-    // Codes are never deleted, so the count of the day's codes numbers the next one.
-    auto count = db.one(fmt::format("SELECT COUNT(*) FROM {} WHERE org_id = ? AND code LIKE ? "
-                                    "ESCAPE '\\'",
-                                    table),
-                        {org_id, like_pattern(stem).substr(1)});
-    if (!count) return internal(count.error());
-    return fmt::format("{}{:03}", stem, (*count)->integer(0) + 1);
+    // The highest number of the day's codes numbers the next one, so a deleted document's
+    // number is never given twice.
+    auto last =
+        db.one(fmt::format("SELECT COALESCE(MAX(CAST(substr({0}, ?) AS INTEGER)), 0) "
+                           "FROM {1} WHERE org_id = ? AND {0} LIKE ? ESCAPE '\\'",
+                           column, table),
+               {static_cast<int64_t>(stem.size() + 1), org_id, like_pattern(stem).substr(1)});
+    if (!last) return internal(last.error());
+    return fmt::format("{}{:03}", stem, (*last)->integer(0) + 1);
 }
 
 std::expected<std::string, HttpError> reason_field(const json& body) {

@@ -11,13 +11,11 @@
 
 namespace quilby::server {
 
-// "<prefix>-<outlet code>-<YYYYMMDD>-<NNN>": the outlet's business day and the organisation's
-// running count of the table's codes of that outlet and day.
-std::expected<std::string, HttpError> next_document_code(Db& db, std::string_view table,
-                                                         std::string_view prefix,
-                                                         const std::string& org_id,
-                                                         const std::string& outlet_id,
-                                                         int64_t now_ms);
+// "<prefix>-<outlet code>-<YYYYMMDD>-<NNN>": the outlet's business day and the next number
+// after the organisation's highest code of that outlet and day in the table's `column`.
+std::expected<std::string, HttpError> next_document_code(
+    Db& db, std::string_view table, std::string_view prefix, const std::string& org_id,
+    const std::string& outlet_id, int64_t now_ms, std::string_view column = "code");
 
 // The body's trimmed `reason`, at least three characters, as the pages ask for it.
 std::expected<std::string, HttpError> reason_field(const json& body);

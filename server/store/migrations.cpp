@@ -180,7 +180,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 18> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 19> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -197,7 +197,8 @@ constexpr std::array<Migration, 18> MIGRATIONS{{{1, V1},
                                                 {15, ONLINE_ORDERS_AND_RESERVATIONS_SCHEMA},
                                                 {16, SUPPLIERS_SCHEMA},
                                                 {17, IMPORT_LOOKUPS_SCHEMA},
-                                                {18, LOYALTY_LOTS_SCHEMA}}};
+                                                {18, LOYALTY_LOTS_SCHEMA},
+                                                {19, PURCHASING_SCHEMA}}};
 
 }  // namespace
 

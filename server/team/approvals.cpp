@@ -149,13 +149,13 @@ Outcome verify_owner_pin(Services& s, Exchange& ex, const Principal& p) {
     }
     if (!*approver) return unprocessable("PIN salah");
     attempt->succeeded();
-    if (*surface && !(*surface)->empty()) {
-        auto g = s.store.write([&](Db& db) {
-            return record_grant(db, s, p.org_id, p.user_id, **surface, "pin", "",
-                                s.config.grant_ttl_ms);
-        });
-        if (!g) return internal(g.error());
-    }
+    // A check without a surface is the purchase order's own PIN dialog.
+    const std::string_view granted =
+        *surface && !(*surface)->empty() ? std::string_view(**surface) : PURCHASE_ORDER_APPROVAL;
+    auto g = s.store.write([&](Db& db) {
+        return record_grant(db, s, p.org_id, p.user_id, granted, "pin", "", s.config.grant_ttl_ms);
+    });
+    if (!g) return internal(g.error());
     return Reply::of({{"success", true}, {"valid", true}, {"approver_name", **approver}});
 }
 

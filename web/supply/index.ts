@@ -1,14 +1,23 @@
 import { Building2, FileText, Layers, PackageCheck, Wrench } from 'lucide-react';
+import { lazy } from 'react';
 import type { FeatureDeclaration } from '../shared/feature';
 import { PlaceholderPage } from '../ui/placeholder_page';
+
+const IngredientsPage = lazy(() =>
+  import('./ingredients/ingredients_page').then((m) => ({ default: m.IngredientsPage })),
+);
+const RecipesPanel = lazy(() => import('./recipes/recipes_panel').then((m) => ({ default: m.RecipesPanel })));
+const PurchaseOrdersPage = lazy(() =>
+  import('./purchase-orders/purchase_orders_page').then((m) => ({ default: m.PurchaseOrdersPage })),
+);
 
 export const supply: FeatureDeclaration = {
   name: 'supply',
   screens: {
     suppliers: { page: PlaceholderPage },
-    ingredients: { page: PlaceholderPage },
-    recipes: { page: PlaceholderPage, title: 'Resep' },
-    purchaseOrders: { page: PlaceholderPage },
+    ingredients: { page: IngredientsPage },
+    recipes: { page: RecipesPanel, title: 'Resep' },
+    purchaseOrders: { page: PurchaseOrdersPage },
     supplies: { page: PlaceholderPage },
     equipment: { page: PlaceholderPage },
     exportData: { page: PlaceholderPage, title: 'Ekspor Data Supply Chain' },

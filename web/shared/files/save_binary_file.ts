@@ -26,10 +26,12 @@ async function freePath(dir: string, name: string): Promise<string> {
   throw new Error(`no free name for ${name}`);
 }
 
-async function writeIntoFolder(folder: BaseDirectory, name: string, bytes: Uint8Array): Promise<void> {
+/** Writes the file into one of the user's folders under its first free name; answers the path. */
+export async function writeIntoFolder(folder: BaseDirectory, name: string, bytes: Uint8Array): Promise<string> {
   const path = await freePath(await resolveDirectory(folder), name);
   // createNew: a file that appeared since the check is left alone; the next step takes over.
   await writeFile(path, bytes, { createNew: true });
+  return path;
 }
 
 async function writeIntoDownloadsDirect(name: string, bytes: Uint8Array): Promise<void> {
@@ -70,7 +72,7 @@ export async function saveBinaryFile(fileName: string, bytes: Uint8Array, kind: 
     } catch {
       // Refused or failed: the next way.
     }
-    const fallbacks = [
+    const fallbacks: (() => Promise<unknown>)[] = [
       () => writeIntoFolder('Download', name, bytes),
       () => writeIntoFolder('Desktop', name, bytes),
       () => writeIntoDownloadsDirect(name, bytes),
