@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
@@ -34,10 +34,11 @@ export function ModalFrame({
   onKeyDown,
   children,
 }: ModalFrameProps) {
-  // Escape answers wherever the focus is.
+  // Escape answers wherever the focus is, from the moment the dialog is on screen (a passive effect
+  // would attach after paint, and a quick Escape would be lost).
   const dismiss = useRef(onDismiss);
   dismiss.current = onDismiss;
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onEscape = (e: globalThis.KeyboardEvent) => {
       if (e.key !== 'Escape') return;
       e.preventDefault();
