@@ -200,7 +200,7 @@ constexpr std::array<Migration, 20> MIGRATIONS{{{1, V1},
                                                 {17, IMPORT_LOOKUPS_SCHEMA},
                                                 {18, LOYALTY_LOTS_SCHEMA},
                                                 {19, PURCHASING_SCHEMA},
-                                                {25, OPERATIONS_SCHEMA}}};
+                                                {20, OPERATIONS_SCHEMA}}};
 
 }  // namespace
 
