@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, until } from 'selenium-webdriver';
-import { cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
+import { callsAt, cloudPort, demoUser, getJson, signInByEmail, startCloud } from './lib/cloud.mjs';
 import { startProgram } from './lib/program.mjs';
 import { byText, clickWhenFree, openMenuEntry, screenshot, waitForSeeding, waitForShell, waitForToast } from './lib/steps.mjs';
 
@@ -51,12 +51,7 @@ test('an online order reaches the kitchen, a seated reservation takes its table,
   await waitForSeeding(driver);
   const outletId = await driver.executeScript('return localStorage.getItem("quilby_outlet")');
   const token = await signInByEmail(cloud.apiBaseUrl, 'owner');
-  const api = (p, method = 'GET', body) =>
-    fetch(`${cloud.apiBaseUrl}${p}`, {
-      method,
-      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json', 'X-Outlet-ID': outletId },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    }).then(async (r) => ({ status: r.status, body: await r.json() }));
+  const api = callsAt(cloud.apiBaseUrl, token, outletId);
 
   // A GoFood order arrives and is accepted on the online-orders page.
   const stock = await getJson(cloud.apiBaseUrl, token, `/inventory?outlet_id=${outletId}&per_page=1`);

@@ -21,6 +21,7 @@ void register_food_service_domain(Api& api);
 void register_support_domain(Api& api);
 void register_import_domain(Api& api);
 void register_supply_domain(Api& api);
+void register_operations_domain(Api& api);
 void register_testing_domain(Api& api);
 
 void register_domains(Api& api) {
@@ -30,7 +31,8 @@ void register_domains(Api& api) {
           register_cashier_domain, register_catalogue_domain, register_uploads_domain,
           register_sync_domain, register_payments_domain, register_customers_domain,
           register_sales_domain, register_food_service_domain, register_support_domain,
-          register_accounting_domain, register_import_domain, register_supply_domain})
+          register_accounting_domain, register_import_domain, register_supply_domain,
+          register_operations_domain})
         domain(api);
     if (api.services().config.test_mode) register_testing_domain(api);
 }

@@ -12,9 +12,14 @@ const root = path.resolve(import.meta.dirname, '..', '..');
 export const demo = JSON.parse(readFileSync(path.join(root, 'server', 'seed', 'demo.json'), 'utf8'));
 export const demoUser = (key) => demo.users.find((u) => u.key === key);
 
-export function cloudPort() {
+/** The cloud address the program was built for. */
+export function buildApiBaseUrl() {
   const cache = readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
-  const base = /^QUILBY_API_BASE_URL:STRING=(.*)$/m.exec(cache)?.[1] ?? 'http://localhost:8080/api/v1';
+  return /^QUILBY_API_BASE_URL:STRING=(.*)$/m.exec(cache)?.[1] ?? 'http://localhost:8080/api/v1';
+}
+
+export function cloudPort() {
+  const base = buildApiBaseUrl();
   const url = new URL(base);
   if (url.hostname !== 'localhost' && url.hostname !== '127.0.0.1') throw new Error(`the build talks to ${base}, not to a local server`);
   return Number(url.port || (url.protocol === 'https:' ? 443 : 80));
@@ -102,4 +107,14 @@ export async function getJson(apiBaseUrl, token, pathAndQuery) {
     body = text;
   }
   return { status: res.status, body };
+}
+
+/** Requests as `token` at the outlet: (path, method, body) answers {status, body}. */
+export function callsAt(apiBaseUrl, token, outletId) {
+  return (p, method = 'GET', body) =>
+    fetch(`${apiBaseUrl}${p}`, {
+      method,
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json', 'X-Outlet-ID': outletId },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    }).then(async (r) => ({ status: r.status, body: await r.json() }));
 }

@@ -99,9 +99,9 @@ std::expected<SqlValue, HttpError> to_sql(const Column& c, const json& v) {
     return internal("unknown column type");
 }
 
-json from_sql(const Column& c, const Row& row, size_t i) {
+json from_sql(ColumnType type, const Row& row, size_t i) {
     if (row.null(i)) return nullptr;
-    switch (c.type) {
+    switch (type) {
         case ColumnType::integer:
         case ColumnType::money:
             return row.integer(i);
@@ -187,7 +187,10 @@ struct Resource {
         if (spec.change_time) out["updated_at"] = time(3);
         if (outlet) out["outlet_id"] = row.null(4) ? json(nullptr) : json(row.text(4));
         for (size_t i = 0; i < spec.columns.size(); ++i)
-            out[spec.columns[i].name] = from_sql(spec.columns[i], row, first_column + i);
+            out[spec.columns[i].name] = from_sql(spec.columns[i].type, row, first_column + i);
+        const size_t first_derived = first_column + spec.columns.size();
+        for (size_t i = 0; i < spec.derived.size(); ++i)
+            out[spec.derived[i].name] = from_sql(spec.derived[i].type, row, first_derived + i);
         return out;
     }
 
@@ -375,7 +378,7 @@ Outcome update(const Resource& r, Services& s, Exchange& ex, const Principal& p)
         for (size_t i = 0; i < r.spec.columns.size(); ++i) {
             const Column& c = r.spec.columns[i];
             const auto given = body->find(c.name);
-            if (given == body->end()) continue;
+            if (given == body->end() || c.writable == Writable::initial) continue;
             auto v = to_sql(c, *given);
             // A page that sends the whole record back may repeat what it cannot change.
             if (c.writable != Writable::always) {
@@ -457,6 +460,27 @@ Outcome set_status(const Resource& r, const StatusAction& action, Services& s, E
     return Reply::of(*changed);
 }
 
+Outcome row_action(const Resource& r, const RowAction& action, Services& s, Exchange& ex,
+                   const Principal& p) {
+    if (auto ok = r.allowed(p, ResourceOp::action); !ok) return std::unexpected(ok.error());
+    auto body = ex.json_body();
+    if (!body) return std::unexpected(body.error());
+    const std::string& id = ex.params.at("id");
+    auto changed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
+        if (auto row = r.load(db, p, id); !row) return std::unexpected(row.error());
+        if (auto ok = action.apply(db, p, id, *body); !ok) return std::unexpected(ok.error());
+        if (r.spec.change_time) {
+            auto up = db.run("UPDATE " + r.spec.table + " SET updated_at = ? WHERE id = ?",
+                             {iso_utc(s.now()), id});
+            if (!up) return std::unexpected(write_error(up.error()));
+        }
+        return written(db, feed, r, p, id, "update");
+    });
+    if (!changed) return std::unexpected(changed.error());
+    r.publish(s, p, action.name, id);
+    return Reply::of(*changed);
+}
+
 // Names go into SQL text, so they must be plain identifiers; sorts name known columns.
 std::optional<std::string> spec_problem(const Resource& r) {
     const TableSpec& spec = r.spec;
@@ -464,6 +488,15 @@ std::optional<std::string> spec_problem(const Resource& r) {
     for (const auto& c : spec.columns) {
         if (!identifier(c.name) || reserved(c.name)) return "column name " + c.name;
         if (c.filter && c.type == ColumnType::json) return "JSON filter " + c.name;
+    }
+    for (const auto& d : spec.derived)
+        if (!identifier(d.name) || reserved(d.name) || r.column(d.name) || d.sql.empty())
+            return "derived field " + d.name;
+    for (const auto& a : spec.row_actions) {
+        const auto same = [&](const StatusAction& s) { return s.name == a.name; };
+        if (!identifier(a.name) || !a.apply ||
+            std::any_of(spec.actions.begin(), spec.actions.end(), same))
+            return "row action " + a.name;
     }
     const auto known = [&](std::string_view name) {
         if (name == "updated_at" && !spec.change_time) return false;
@@ -505,6 +538,7 @@ void register_resource(Api& api, TableSpec spec_in) {
     if (r->outlet) r->select += ", outlet_id";
     r->first_column = r->outlet ? 5 : 4;
     for (const auto& c : r->spec.columns) r->select += ", " + c.name;
+    for (const auto& d : r->spec.derived) r->select += ", (" + d.sql + ")";
     r->select += " FROM " + r->spec.table;
     if (auto problem = spec_problem(*r)) {
         std::fprintf(stderr, "register_resource %s: bad %s\n", r->spec.path.c_str(),
@@ -536,6 +570,11 @@ void register_resource(Api& api, TableSpec spec_in) {
         api.authed(http::verb::post, r->spec.path + "/:id/" + action.name,
                    [r, &s, action](Exchange& ex, const Principal& p) {
                        return set_status(*r, action, s, ex, p);
+                   });
+    for (const auto& action : r->spec.row_actions)
+        api.authed(http::verb::post, r->spec.path + "/:id/" + action.name,
+                   [r, &s, action](Exchange& ex, const Principal& p) {
+                       return row_action(*r, action, s, ex, p);
                    });
 }
 

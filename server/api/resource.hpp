@@ -27,7 +27,10 @@ enum class ColumnType {
     json,     // any JSON value, kept as its text
 };
 
-enum class Writable { always, on_create, never };
+// `on_create`: an update may repeat the stored value but not change it. `initial`: set by a
+// create, then changed only by the domain's own actions; an update's value is ignored, so a
+// page that sends back the whole record it read never undoes a change made since.
+enum class Writable { always, on_create, initial, never };
 
 struct Column {
     std::string name;
@@ -54,15 +57,34 @@ struct StatusAction {
     std::string status;  // the new value of the status column
 };
 
+// A read-only field of every answered row, computed by an SQL expression over the table's
+// row (a comparison, a subquery of a related table); the spec's own text, never a request's.
+struct DerivedField {
+    std::string name;
+    ColumnType type = ColumnType::text;
+    std::string sql;
+};
+
+// POST {path}/:id/{name}: runs in a write's transaction on a row the caller may reach (the
+// change time is set after it); the answer is the row afterwards.
+struct RowAction {
+    std::string name;
+    std::function<std::expected<void, HttpError>(Db&, const Principal&, const std::string& id,
+                                                 const nlohmann::json& body)>
+        apply;
+};
+
 struct TableSpec {
     std::string path;   // "/accounting/accounts"
     std::string table;  // the SQL table
     RecordScope scope = RecordScope::organisation;
     bool all_outlets_list = false;  // an outlet-less list covers every outlet the user may see
     std::vector<Column> columns;
+    std::vector<DerivedField> derived;
     std::string sort = "created_at DESC";  // the list's order when none is asked for
     std::string status_column;             // what the actions set
     std::vector<StatusAction> actions;
+    std::vector<RowAction> row_actions;
     bool read_only = false;
     // Extra rights per operation (roles, permissions); the default allows every member.
     std::function<std::expected<void, HttpError>(const Principal&, ResourceOp)> guard;

@@ -1,6 +1,10 @@
-// The signed-in user: profile, password change and the check of their own PIN.
+// The signed-in user: profile, password change and the check of their own PIN; and the
+// organisation's users as others see them.
+#include <algorithm>
+
 #include "api/api.hpp"
 #include "api/attempts.hpp"
+#include "api/menu_rules.hpp"
 #include "api/sessions.hpp"
 #include "api/user_view.hpp"
 #include "auth/routes.hpp"
@@ -83,10 +87,48 @@ Outcome verify_own_pin(Services& s, Exchange& ex, const Principal& p) {
     return Reply::of({{"valid", true}});
 }
 
+// Contact details and sign-in times are for the people who manage staff; everyone else sees
+// who is who.
+bool sees_contacts(const Principal& p) {
+    const auto& managers = manager_roles();
+    return std::find(managers.begin(), managers.end(), p.role_key()) != managers.end() ||
+           p.has_permission("employee.view") || p.has_permission("admin.all");
+}
+
+Outcome list_users(Services& s, Exchange&, const Principal& p) {
+    const bool full = sees_contacts(p);
+    auto users = s.store.read([&](Db& db) -> std::expected<json, HttpError> {
+        auto rows = db.all(
+            "SELECT u.id, (SELECT MAX(created_at) FROM sessions WHERE user_id = u.id) FROM users u "
+            "WHERE u.org_id = ? ORDER BY u.name COLLATE NOCASE, u.id",
+            {p.org_id});
+        if (!rows) return internal(rows.error());
+        json data = json::array();
+        for (const auto& row : *rows) {
+            auto user = user_json(db, row.text(0));
+            if (!user) return internal(user.error());
+            if (full) {
+                (*user)["last_login_at"] =
+                    row.null(1) ? json(nullptr) : json(iso_utc(row.integer(1)));
+                data.push_back(std::move(*user));
+            } else {
+                json brief;
+                for (const char* key : {"id", "name", "role_name", "is_active"})
+                    brief[key] = (*user)[key];
+                data.push_back(std::move(brief));
+            }
+        }
+        return json{{"data", std::move(data)}};
+    });
+    if (!users) return std::unexpected(users.error());
+    return Reply::of(*users);
+}
+
 }  // namespace
 
 void register_user_routes(Api& api) {
     api.authed({
+        {http::verb::get, "/users", list_users},
         {http::verb::get, "/users/me", read_me},
         {http::verb::put, "/users/me/password", change_password},
         {http::verb::post, "/users/me/verify-pin", verify_own_pin},

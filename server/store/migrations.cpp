@@ -10,6 +10,7 @@
 #include "store/food_service_schema.hpp"
 #include "store/gateway_schema.hpp"
 #include "store/import_schema.hpp"
+#include "store/operations_schema.hpp"
 #include "store/outlets_schema.hpp"
 #include "store/stock_control_schema.hpp"
 #include "store/supply_schema.hpp"
@@ -180,7 +181,7 @@ struct Migration {
     int version;
     std::string_view sql;
 };
-constexpr std::array<Migration, 19> MIGRATIONS{{{1, V1},
+constexpr std::array<Migration, 20> MIGRATIONS{{{1, V1},
                                                 {2, SYNC_SCHEMA},
                                                 {3, CASHIER_SCHEMA},
                                                 {4, GATEWAY_SCHEMA},
@@ -198,7 +199,8 @@ constexpr std::array<Migration, 19> MIGRATIONS{{{1, V1},
                                                 {16, SUPPLIERS_SCHEMA},
                                                 {17, IMPORT_LOOKUPS_SCHEMA},
                                                 {18, LOYALTY_LOTS_SCHEMA},
-                                                {19, PURCHASING_SCHEMA}}};
+                                                {19, PURCHASING_SCHEMA},
+                                                {20, OPERATIONS_SCHEMA}}};
 
 }  // namespace
 

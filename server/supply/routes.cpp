@@ -1,5 +1,5 @@
-// Purchasing and supply: suppliers as the other pages read them, raw materials with their
-// movements and categories, purchase orders through to their receipt, recipes and the cost of
+// Purchasing and supply: suppliers with the copy of master data between outlets, raw materials with
+// their movements and categories, purchase orders through to their receipt, recipes and the cost of
 // goods they give, and the purchase documents sent to suppliers by WhatsApp.
 #include "supply/routes.hpp"
 
@@ -7,6 +7,7 @@ namespace quilby::server {
 
 void register_supply_domain(Api& api) {
     register_supplier_routes(api);
+    register_master_copy_routes(api);
     register_ingredient_routes(api);
     register_ingredient_category_routes(api);
     register_purchase_order_routes(api);

@@ -5,6 +5,7 @@
 namespace quilby::server {
 
 void register_supplier_routes(Api& api);
+void register_master_copy_routes(Api& api);
 void register_ingredient_routes(Api& api);
 void register_ingredient_category_routes(Api& api);
 void register_purchase_order_routes(Api& api);

@@ -1,6 +1,7 @@
 // Requests the food-service tests repeat against a real server: the outlet's tables and stock,
 // a dine-in order sent to the kitchen, and the simulated guest side of QR ordering.
-import { outletIds, signIn, type SignedIn } from './helpers';
+import type { SignedIn } from './helpers';
+import { callsAt } from './outlet_calls';
 
 export interface Kitchen {
   base: string;
@@ -21,21 +22,7 @@ export interface Kitchen {
 }
 
 export async function kitchenAt(base: string): Promise<Kitchen> {
-  const cashier = await signIn(base, 'cashier');
-  const outletId = (await outletIds(base, cashier.access_token))[0];
-  const call = async <T>(path: string, method = 'GET', body?: unknown): Promise<T> => {
-    const res = await fetch(`${base}${path}`, {
-      method,
-      headers: {
-        Authorization: `Bearer ${cashier.access_token}`,
-        'Content-Type': 'application/json',
-        'X-Outlet-ID': outletId,
-      },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    if (!res.ok) throw new Error(`${method} ${path}: ${res.status} ${await res.text()}`);
-    return (await res.json()) as T;
-  };
+  const { session: cashier, outletId, call } = await callsAt(base, 'cashier');
   const stock = await call<{ data: { variant_id: string }[] }>(`/inventory?outlet_id=${outletId}&per_page=5`);
   const variantIds = stock.data.map((r) => r.variant_id);
   const tableId = async (number: string) => {

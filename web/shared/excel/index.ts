@@ -22,6 +22,13 @@ export {
   exportSuppliesXlsx,
   exportSupplyChainXlsx,
 } from './supply_exports';
+export { equipmentLogsByName, rowsOf, runSupplyExport, type SupplyExportId } from './supply_chain_fetches';
+export {
+  EQUIPMENT_CATEGORY_LABELS,
+  EQUIPMENT_CONDITION_LABELS,
+  MAINTENANCE_TYPE_LABELS,
+  SUPPLY_CATEGORY_LABELS,
+} from './supply_exports';
 export { exportBpjsXlsx, exportStockOpnameXlsx, exportTransferNoteXlsx, INDONESIAN_MONTHS } from './document_exports';
 
 import { columnLetter, formatExcelDate, EXCEL_PALETTE } from './workbook';

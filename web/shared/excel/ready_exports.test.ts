@@ -1,4 +1,4 @@
-import ExcelJS from 'exceljs';
+import type ExcelJS from 'exceljs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   exportBpjsXlsx,
@@ -12,46 +12,22 @@ import {
   exportSupplyChainXlsx,
   exportTransferNoteXlsx,
 } from '.';
+import { catchDownloads } from '../../test/downloads';
 
 process.env.TZ = 'Asia/Jakarta';
 
-// Outside the desktop host a workbook leaves as a browser download: catch the blob and the name.
-interface Download {
-  name: string;
-  blob: Blob;
-}
-let downloads: Download[];
-let blobs: Map<string, Blob>;
+const downloads = catchDownloads();
+const lastWorkbook = downloads.lastWorkbook;
 
 beforeEach(() => {
-  downloads = [];
-  blobs = new Map();
   // 06:00 WIB on 2 March is still 1 March in UTC, the date file names carry.
   vi.useFakeTimers({ toFake: ['Date'] });
   vi.setSystemTime(new Date('2025-03-01T23:00:00Z'));
-  URL.createObjectURL = (blob: Blob) => {
-    const url = `blob:test/${blobs.size}`;
-    blobs.set(url, blob);
-    return url;
-  };
-  URL.revokeObjectURL = () => {};
-  vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
-    downloads.push({ name: this.download, blob: blobs.get(this.href)! });
-  });
 });
 
 afterEach(() => {
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
-
-async function lastWorkbook(): Promise<{ name: string; wb: ExcelJS.Workbook }> {
-  const d = downloads.at(-1)!;
-  expect(d.blob.type).toBe('application/vnd.openxmlformats-officedocument.spreadsheetml.sheet');
-  const wb = new ExcelJS.Workbook();
-  await wb.xlsx.load(await d.blob.arrayBuffer());
-  return { name: d.name, wb };
-}
 
 /** The table below the header: each data row's values, up to the first empty first cell. */
 function table(ws: ExcelJS.Worksheet, header: number): unknown[][] {
@@ -308,9 +284,9 @@ describe('ready exports', () => {
       '01 Des 2025',
     ]);
 
-    const before = downloads.length;
+    const before = downloads.list().length;
     expect(await exportSupplyChainXlsx({ get: async () => ({ data: { data: [] } }) as never })).toBe(false);
-    expect(downloads.length).toBe(before);
+    expect(downloads.list().length).toBe(before);
   });
 
   it('social security: the summary, the per-employee rows and the month in the file name', async () => {
