@@ -163,34 +163,34 @@ HttpError write_error(const std::string& text) {
     return {500, text};
 }
 
-// The spec with what every request needs worked out once.
+// The shape with what every request needs worked out once.
 struct Resource {
-    TableSpec spec;
+    TableSpec shape;
     bool outlet = false;
     std::string select;  // "SELECT id, org_id, outlet_id?, created_at, updated_at, columns…"
     size_t first_column = 0;
 
     const Column* column(std::string_view name) const {
-        for (const auto& c : spec.columns)
+        for (const auto& c : shape.columns)
             if (c.name == name) return &c;
         return nullptr;
     }
 
     std::expected<void, HttpError> allowed(const Principal& p, ResourceOp op) const {
-        if (spec.guard) return spec.guard(p, op);
+        if (shape.guard) return shape.guard(p, op);
         return {};
     }
 
     json to_json(const Row& row) const {
         const auto time = [&](size_t i) { return row.null(i) ? json(nullptr) : json(row.text(i)); };
         json out = {{"id", row.text(0)}, {"created_at", time(2)}};
-        if (spec.change_time) out["updated_at"] = time(3);
+        if (shape.change_time) out["updated_at"] = time(3);
         if (outlet) out["outlet_id"] = row.null(4) ? json(nullptr) : json(row.text(4));
-        for (size_t i = 0; i < spec.columns.size(); ++i)
-            out[spec.columns[i].name] = from_sql(spec.columns[i].type, row, first_column + i);
-        const size_t first_derived = first_column + spec.columns.size();
-        for (size_t i = 0; i < spec.derived.size(); ++i)
-            out[spec.derived[i].name] = from_sql(spec.derived[i].type, row, first_derived + i);
+        for (size_t i = 0; i < shape.columns.size(); ++i)
+            out[shape.columns[i].name] = from_sql(shape.columns[i].type, row, first_column + i);
+        const size_t first_derived = first_column + shape.columns.size();
+        for (size_t i = 0; i < shape.derived.size(); ++i)
+            out[shape.derived[i].name] = from_sql(shape.derived[i].type, row, first_derived + i);
         return out;
     }
 
@@ -215,15 +215,15 @@ struct Resource {
 
     void publish(Services& s, const Principal& p, std::string_view action,
                  const std::string& id) const {
-        if (!spec.event.empty())
-            s.hub.publish(p.org_id, {{"type", spec.event}, {"action", action}, {"id", id}});
+        if (!shape.event.empty())
+            s.hub.publish(p.org_id, {{"type", shape.event}, {"action", action}, {"id", id}});
     }
 };
 
 // Runs a write in one transaction, through the change feed when the table is synced.
 template <class F>
 std::expected<json, HttpError> write(Services& s, const Resource& r, const Principal& p, F&& f) {
-    if (r.spec.synced)
+    if (r.shape.synced)
         return write_with_feed(s, p.org_id, [&](Db& db, ChangeFeed& feed) { return f(db, &feed); });
     return s.store.write([&](Db& db) { return f(db, nullptr); });
 }
@@ -241,14 +241,14 @@ std::expected<json, HttpError> written(Db& db, ChangeFeed* feed, const Resource&
     auto row = r.load(db, p, id);
     if (!row) return std::unexpected(row.error());
     if (feed)
-        if (auto f = feed->row(*r.spec.synced, id, operation, r.outlet_of(*row)); !f)
+        if (auto f = feed->row(*r.shape.synced, id, operation, r.outlet_of(*row)); !f)
             return internal(f.error());
     return r.to_json(*row);
 }
 
 std::expected<std::string, HttpError> list_order(const Resource& r, const Exchange& ex) {
     const auto asked = ex.query_value("sort");
-    if (!asked || asked->empty()) return r.spec.sort;
+    if (!asked || asked->empty()) return r.shape.sort;
     const bool desc = (*asked)[0] == '-';
     const std::string name = desc ? asked->substr(1) : *asked;
     const Column* c = r.column(name);
@@ -265,11 +265,11 @@ Outcome list(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
     std::string where = " WHERE org_id = ?";
     SqlArgs args{p.org_id};
     if (r.outlet) {
-        auto scope = outlet_scope(s, ex, p, ScopeRule{true, r.spec.all_outlets_list});
+        auto scope = outlet_scope(s, ex, p, ScopeRule{true, r.shape.all_outlets_list});
         if (!scope) return std::unexpected(scope.error());
         where += scope->sql("outlet_id", args);
     }
-    for (const auto& c : r.spec.columns) {
+    for (const auto& c : r.shape.columns) {
         if (!c.filter) continue;
         const std::pair<std::string, const char*> tests[] = {
             {c.name, " = ?"}, {c.name + "_from", " >= ?"}, {c.name + "_to", " <= ?"}};
@@ -285,7 +285,7 @@ Outcome list(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
     }
     if (auto term = ex.query_value("search"); term && !term->empty()) {
         std::string any;
-        for (const auto& c : r.spec.columns) {
+        for (const auto& c : r.shape.columns) {
             if (!c.search) continue;
             any += (any.empty() ? "" : " OR ") + c.name + " LIKE ? ESCAPE '\\'";
             args.emplace_back(like_pattern(*term));
@@ -293,7 +293,7 @@ Outcome list(const Resource& r, Services& s, Exchange& ex, const Principal& p) {
         if (!any.empty()) where += " AND (" + any + ")";
     }
     return s.store.read([&](Db& db) -> Outcome {
-        auto total = db.one("SELECT COUNT(*) FROM " + r.spec.table + where, args);
+        auto total = db.one("SELECT COUNT(*) FROM " + r.shape.table + where, args);
         if (!total) return internal(total.error());
         SqlArgs page_args = args;
         page_args.emplace_back(paging->per_page);
@@ -321,7 +321,7 @@ Outcome create(const Resource& r, Services& s, Exchange& ex, const Principal& p)
     std::string names = "id, org_id, created_at", marks = "?, ?, ?";
     const std::string id = random_uuid(), now = iso_utc(s.now());
     SqlArgs args{id, p.org_id, now};
-    if (r.spec.change_time) {
+    if (r.shape.change_time) {
         names += ", updated_at";
         marks += ", ?";
         args.emplace_back(now);
@@ -333,7 +333,7 @@ Outcome create(const Resource& r, Services& s, Exchange& ex, const Principal& p)
         marks += ", ?";
         args.emplace_back(scope->outlet_id);
     }
-    for (const auto& c : r.spec.columns) {
+    for (const auto& c : r.shape.columns) {
         const auto given = body->find(c.name);
         const bool never = c.writable == Writable::never;
         if (never && given != body->end() && !given->is_null())
@@ -353,10 +353,10 @@ Outcome create(const Resource& r, Services& s, Exchange& ex, const Principal& p)
         args.push_back(std::move(*v));
     }
     auto created = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
-        if (auto ok = approve(db, s, p, r.spec.create_surface); !ok)
+        if (auto ok = approve(db, s, p, r.shape.create_surface); !ok)
             return std::unexpected(ok.error());
-        auto ins =
-            db.run("INSERT INTO " + r.spec.table + " (" + names + ") VALUES (" + marks + ")", args);
+        auto ins = db.run(
+            "INSERT INTO " + r.shape.table + " (" + names + ") VALUES (" + marks + ")", args);
         if (!ins) return std::unexpected(write_error(ins.error()));
         return written(db, feed, r, p, id, "insert");
     });
@@ -375,8 +375,8 @@ Outcome update(const Resource& r, Services& s, Exchange& ex, const Principal& p)
         if (!row) return std::unexpected(row.error());
         std::string sets;
         SqlArgs args;
-        for (size_t i = 0; i < r.spec.columns.size(); ++i) {
-            const Column& c = r.spec.columns[i];
+        for (size_t i = 0; i < r.shape.columns.size(); ++i) {
+            const Column& c = r.shape.columns[i];
             const auto given = body->find(c.name);
             if (given == body->end() || c.writable == Writable::initial) continue;
             auto v = to_sql(c, *given);
@@ -390,16 +390,16 @@ Outcome update(const Resource& r, Services& s, Exchange& ex, const Principal& p)
             sets += c.name + " = ?, ";
             args.push_back(std::move(*v));
         }
-        if (auto ok = approve(db, s, p, r.spec.update_surface); !ok)
+        if (auto ok = approve(db, s, p, r.shape.update_surface); !ok)
             return std::unexpected(ok.error());
-        if (r.spec.change_time) {
+        if (r.shape.change_time) {
             sets += "updated_at = ?, ";
             args.emplace_back(iso_utc(s.now()));
         }
         if (sets.empty()) return written(db, feed, r, p, id, "update");
         sets.resize(sets.size() - 2);
         args.emplace_back(id);
-        auto up = db.run("UPDATE " + r.spec.table + " SET " + sets + " WHERE id = ?", args);
+        auto up = db.run("UPDATE " + r.shape.table + " SET " + sets + " WHERE id = ?", args);
         if (!up) return std::unexpected(write_error(up.error()));
         return written(db, feed, r, p, id, "update");
     });
@@ -414,21 +414,21 @@ Outcome remove(const Resource& r, Services& s, Exchange& ex, const Principal& p)
     auto removed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
         auto row = r.load(db, p, id);
         if (!row) return std::unexpected(row.error());
-        if (auto ok = approve(db, s, p, r.spec.delete_surface); !ok)
+        if (auto ok = approve(db, s, p, r.shape.delete_surface); !ok)
             return std::unexpected(ok.error());
-        if (r.spec.before_delete)
-            if (auto ok = r.spec.before_delete(db, feed, p, id); !ok)
+        if (r.shape.before_delete)
+            if (auto ok = r.shape.before_delete(db, feed, p, id); !ok)
                 return std::unexpected(ok.error());
         std::optional<json> as_synced;
         if (feed) {
-            auto stored = read_row(db, *r.spec.synced, id);
+            auto stored = read_row(db, *r.shape.synced, id);
             if (!stored || !*stored) return internal("row vanished: " + id);
             as_synced = **stored;
         }
-        auto del = db.run("DELETE FROM " + r.spec.table + " WHERE id = ?", {id});
+        auto del = db.run("DELETE FROM " + r.shape.table + " WHERE id = ?", {id});
         if (!del) return std::unexpected(write_error(del.error()));
         if (feed)
-            if (auto f = feed->removed(*r.spec.synced, id, r.outlet_of(*row), *as_synced); !f)
+            if (auto f = feed->removed(*r.shape.synced, id, r.outlet_of(*row), *as_synced); !f)
                 return internal(f.error());
         return json{{"success", true}, {"id", id}};
     });
@@ -444,14 +444,14 @@ Outcome set_status(const Resource& r, const StatusAction& action, Services& s, E
     auto changed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
         auto row = r.load(db, p, id);
         if (!row) return std::unexpected(row.error());
-        std::string sets = r.spec.status_column + " = ?";
+        std::string sets = r.shape.status_column + " = ?";
         SqlArgs args{action.status};
-        if (r.spec.change_time) {
+        if (r.shape.change_time) {
             sets += ", updated_at = ?";
             args.emplace_back(iso_utc(s.now()));
         }
         args.emplace_back(id);
-        auto up = db.run("UPDATE " + r.spec.table + " SET " + sets + " WHERE id = ?", args);
+        auto up = db.run("UPDATE " + r.shape.table + " SET " + sets + " WHERE id = ?", args);
         if (!up) return std::unexpected(write_error(up.error()));
         return written(db, feed, r, p, id, "update");
     });
@@ -469,8 +469,8 @@ Outcome row_action(const Resource& r, const RowAction& action, Services& s, Exch
     auto changed = write(s, r, p, [&](Db& db, ChangeFeed* feed) -> std::expected<json, HttpError> {
         if (auto row = r.load(db, p, id); !row) return std::unexpected(row.error());
         if (auto ok = action.apply(db, p, id, *body); !ok) return std::unexpected(ok.error());
-        if (r.spec.change_time) {
-            auto up = db.run("UPDATE " + r.spec.table + " SET updated_at = ? WHERE id = ?",
+        if (r.shape.change_time) {
+            auto up = db.run("UPDATE " + r.shape.table + " SET updated_at = ? WHERE id = ?",
                              {iso_utc(s.now()), id});
             if (!up) return std::unexpected(write_error(up.error()));
         }
@@ -483,46 +483,46 @@ Outcome row_action(const Resource& r, const RowAction& action, Services& s, Exch
 
 // Names go into SQL text, so they must be plain identifiers; sorts name known columns.
 std::optional<std::string> spec_problem(const Resource& r) {
-    const TableSpec& spec = r.spec;
-    if (!identifier(spec.table)) return "table name " + spec.table;
-    for (const auto& c : spec.columns) {
+    const TableSpec& shape = r.shape;
+    if (!identifier(shape.table)) return "table name " + shape.table;
+    for (const auto& c : shape.columns) {
         if (!identifier(c.name) || reserved(c.name)) return "column name " + c.name;
         if (c.filter && c.type == ColumnType::json) return "JSON filter " + c.name;
     }
-    for (const auto& d : spec.derived)
+    for (const auto& d : shape.derived)
         if (!identifier(d.name) || reserved(d.name) || r.column(d.name) || d.sql.empty())
             return "derived field " + d.name;
-    for (const auto& a : spec.row_actions) {
+    for (const auto& a : shape.row_actions) {
         const auto same = [&](const StatusAction& s) { return s.name == a.name; };
         if (!identifier(a.name) || !a.apply ||
-            std::any_of(spec.actions.begin(), spec.actions.end(), same))
+            std::any_of(shape.actions.begin(), shape.actions.end(), same))
             return "row action " + a.name;
     }
     const auto known = [&](std::string_view name) {
-        if (name == "updated_at" && !spec.change_time) return false;
+        if (name == "updated_at" && !shape.change_time) return false;
         return (reserved(name) && name != "org_id") || r.column(name) != nullptr;
     };
-    for (size_t start = 0; start < spec.sort.size();) {
-        size_t end = spec.sort.find(',', start);
-        if (end == std::string::npos) end = spec.sort.size();
-        std::string term = spec.sort.substr(start, end - start);
+    for (size_t start = 0; start < shape.sort.size();) {
+        size_t end = shape.sort.find(',', start);
+        if (end == std::string::npos) end = shape.sort.size();
+        std::string term = shape.sort.substr(start, end - start);
         term.erase(0, term.find_first_not_of(' '));
         const std::string name = term.substr(0, term.find(' '));
         const std::string dir = term.size() > name.size() ? term.substr(name.size() + 1) : "";
         if (!known(name) || (!dir.empty() && dir != "ASC" && dir != "DESC"))
-            return "sort " + spec.sort;
+            return "sort " + shape.sort;
         start = end + 1;
     }
-    if (!spec.actions.empty()) {
-        const Column* status = r.column(spec.status_column);
-        if (!status) return "status column " + spec.status_column;
-        for (const auto& a : spec.actions)
+    if (!shape.actions.empty()) {
+        const Column* status = r.column(shape.status_column);
+        if (!status) return "status column " + shape.status_column;
+        for (const auto& a : shape.actions)
             if (!identifier(a.name) || (!status->allowed.empty() &&
                                         std::find(status->allowed.begin(), status->allowed.end(),
                                                   a.status) == status->allowed.end()))
                 return "action " + a.name;
     }
-    if (spec.synced && spec.synced->name != spec.table) return "synced layout of another table";
+    if (shape.synced && shape.synced->name != shape.table) return "synced layout of another table";
     return std::nullopt;
 }
 
@@ -530,18 +530,18 @@ std::optional<std::string> spec_problem(const Resource& r) {
 
 void register_resource(Api& api, TableSpec spec_in) {
     auto r = std::make_shared<Resource>();
-    r->spec = std::move(spec_in);
-    r->outlet = r->spec.scope == RecordScope::outlet;
+    r->shape = std::move(spec_in);
+    r->outlet = r->shape.scope == RecordScope::outlet;
     // A table without a change time still answers four leading columns.
-    r->select = r->spec.change_time ? "SELECT id, org_id, created_at, updated_at"
-                                    : "SELECT id, org_id, created_at, NULL";
+    r->select = r->shape.change_time ? "SELECT id, org_id, created_at, updated_at"
+                                     : "SELECT id, org_id, created_at, NULL";
     if (r->outlet) r->select += ", outlet_id";
     r->first_column = r->outlet ? 5 : 4;
-    for (const auto& c : r->spec.columns) r->select += ", " + c.name;
-    for (const auto& d : r->spec.derived) r->select += ", (" + d.sql + ")";
-    r->select += " FROM " + r->spec.table;
+    for (const auto& c : r->shape.columns) r->select += ", " + c.name;
+    for (const auto& d : r->shape.derived) r->select += ", (" + d.sql + ")";
+    r->select += " FROM " + r->shape.table;
     if (auto problem = spec_problem(*r)) {
-        std::fprintf(stderr, "register_resource %s: bad %s\n", r->spec.path.c_str(),
+        std::fprintf(stderr, "register_resource %s: bad %s\n", r->shape.path.c_str(),
                      problem->c_str());
         std::abort();
     }
@@ -560,19 +560,19 @@ void register_resource(Api& api, TableSpec spec_in) {
     };
     Services& s = api.services();
     for (const auto& e : routes) {
-        if (e.writes && r->spec.read_only) continue;
+        if (e.writes && r->shape.read_only) continue;
         api.authed(
-            e.method, r->spec.path + e.suffix,
+            e.method, r->shape.path + e.suffix,
             [r, &s, fn = e.handler](Exchange& ex, const Principal& p) { return fn(*r, s, ex, p); });
     }
-    if (r->spec.read_only) return;
-    for (const auto& action : r->spec.actions)
-        api.authed(http::verb::post, r->spec.path + "/:id/" + action.name,
+    if (r->shape.read_only) return;
+    for (const auto& action : r->shape.actions)
+        api.authed(http::verb::post, r->shape.path + "/:id/" + action.name,
                    [r, &s, action](Exchange& ex, const Principal& p) {
                        return set_status(*r, action, s, ex, p);
                    });
-    for (const auto& action : r->spec.row_actions)
-        api.authed(http::verb::post, r->spec.path + "/:id/" + action.name,
+    for (const auto& action : r->shape.row_actions)
+        api.authed(http::verb::post, r->shape.path + "/:id/" + action.name,
                    [r, &s, action](Exchange& ex, const Principal& p) {
                        return row_action(*r, action, s, ex, p);
                    });

@@ -3,7 +3,7 @@
 // actions over a real table with typed, validated columns, scoped to the organisation and, for
 // outlet tables, the outlet. A domain declares its table and calls register_resource; its own
 // migration creates the table with `id`, `org_id`, (`outlet_id`,) `created_at`, `updated_at`
-// (unless the spec says it keeps no change time) and the declared columns, and the constraints its
+// (unless the shape says it keeps no change time) and the declared columns, and the constraints its
 // reports rely on.
 #include <functional>
 #include <optional>
@@ -58,7 +58,7 @@ struct StatusAction {
 };
 
 // A read-only field of every answered row, computed by an SQL expression over the table's
-// row (a comparison, a subquery of a related table); the spec's own text, never a request's.
+// row (a comparison, a subquery of a related table); the shape's own text, never a request's.
 struct DerivedField {
     std::string name;
     ColumnType type = ColumnType::text;
@@ -102,8 +102,8 @@ struct TableSpec {
         before_delete;
 };
 
-// A spec whose names are not plain identifiers, or whose sort, status column or actions name
+// A shape whose names are not plain identifiers, or whose sort, status column or actions name
 // no column, is a programming error: it aborts at start.
-void register_resource(Api& api, TableSpec spec);
+void register_resource(Api& api, TableSpec shape);
 
 }  // namespace quilby::server

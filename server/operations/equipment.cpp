@@ -190,7 +190,7 @@ Outcome confirm_log(Services& s, Exchange& ex, const Principal& p) {
 
 void register_equipment_routes(Api& api) {
     using T = ColumnType;
-    TableSpec spec = outlet_records(
+    TableSpec shape = outlet_records(
         "/equipment",
         {
             {.name = "category", .nullable = false, .fallback = "kitchen", .filter = true},
@@ -206,13 +206,13 @@ void register_equipment_routes(Api& api) {
             {.name = "warranty_until", .type = T::date},
             {.name = "notes"},
         });
-    spec.derived = {{.name = "next_maintenance",
-                     .type = T::date,
-                     .sql = "SELECT l.next_due FROM equipment_maintenance_logs l "
-                            "WHERE l.equipment_id = equipment.id AND l.next_due IS NOT NULL "
-                            "ORDER BY l.performed_at DESC, l.created_at DESC, l.rowid DESC "
-                            "LIMIT 1"}};
-    register_resource(api, std::move(spec));
+    shape.derived = {{.name = "next_maintenance",
+                      .type = T::date,
+                      .sql = "SELECT l.next_due FROM equipment_maintenance_logs l "
+                             "WHERE l.equipment_id = equipment.id AND l.next_due IS NOT NULL "
+                             "ORDER BY l.performed_at DESC, l.created_at DESC, l.rowid DESC "
+                             "LIMIT 1"}};
+    register_resource(api, std::move(shape));
     api.authed({
         {http::verb::get, "/equipment/:id/maintenance", list_logs},
         {http::verb::post, "/equipment/:id/maintenance", add_log},

@@ -25,7 +25,7 @@ std::expected<void, HttpError> adjust_stock(Db& db, const Principal&, const std:
 
 void register_supply_item_routes(Api& api) {
     using T = ColumnType;
-    TableSpec spec = outlet_records(
+    TableSpec shape = outlet_records(
         "/supplies",
         {
             {.name = "category", .nullable = false, .fallback = "general", .filter = true},
@@ -42,7 +42,7 @@ void register_supply_item_routes(Api& api) {
             {.name = "location", .search = true},
             {.name = "notes"},
         });
-    spec.derived = {
+    shape.derived = {
         {.name = "supplier_name",
          .sql = "SELECT s.name FROM suppliers s WHERE s.id = supplies.supplier_id "
                 "AND s.org_id = supplies.org_id"},
@@ -50,8 +50,8 @@ void register_supply_item_routes(Api& api) {
          .type = T::boolean,
          .sql = "supplies.current_stock < supplies.min_stock"},
     };
-    spec.row_actions = {{.name = "adjust", .apply = adjust_stock}};
-    register_resource(api, std::move(spec));
+    shape.row_actions = {{.name = "adjust", .apply = adjust_stock}};
+    register_resource(api, std::move(shape));
 }
 
 }  // namespace quilby::server

@@ -25,13 +25,13 @@ ServerConfig with_bills() {
     config.extra_routes = [](Api& api) {
         auto made = api.services().store.write([](Db& db) { return db.exec(BILLS_TABLE); });
         ASSERT_TRUE(made) << made.error();
-        TableSpec spec;
-        spec.path = "/test-bills";
-        spec.table = "test_bills";
-        spec.scope = RecordScope::outlet;
-        spec.all_outlets_list = true;
-        spec.sort = "due_on ASC, number";
-        spec.columns = {
+        TableSpec shape;
+        shape.path = "/test-bills";
+        shape.table = "test_bills";
+        shape.scope = RecordScope::outlet;
+        shape.all_outlets_list = true;
+        shape.sort = "due_on ASC, number";
+        shape.columns = {
             {.name = "number",
              .required = true,
              .writable = Writable::on_create,
@@ -59,10 +59,10 @@ ServerConfig with_bills() {
              .fallback = "open",
              .allowed = {"open", "void"}},
         };
-        spec.status_column = "status";
-        spec.actions = {{"void", "void"}};
-        spec.delete_surface = "bills.delete";
-        register_resource(api, std::move(spec));
+        shape.status_column = "status";
+        shape.actions = {{"void", "void"}};
+        shape.delete_surface = "bills.delete";
+        register_resource(api, std::move(shape));
 
         // Organisation-wide, over a table devices keep in step.
         TableSpec customers;
